@@ -1,0 +1,1 @@
+// A folder library with no sources of its own yet links this.

@@ -1,0 +1,35 @@
+#pragma once
+// The window-message pump that device waits run. The device main loop owns the main
+// thread and pumps from inside its waits; the back end (GTK in the program, a fake in
+// tests) does one step of the host's event loop per call.
+
+class PumpBackend {
+public:
+    virtual ~PumpBackend() = default;
+    // One step: with peek, return at once when nothing waits; else block until an event
+    // (the 100 ms wake timer guarantees one) and handle it.
+    virtual void pump(bool peek) = 0;
+    // Thread-safe: makes a blocked pump() return soon.
+    virtual void wake() = 0;
+};
+
+void plat_set_pump(PumpBackend *b);  // nullptr: the built-in idle pump
+PumpBackend *plat_pump_backend();
+
+// One pump step through the current back end.
+void plat_pump(bool peek);
+// Thread-safe wake of the main thread's pump.
+void plat_wake();
+
+// The fake for tests: counts steps and runs a scripted action on each.
+class FakePump : public PumpBackend {
+public:
+    void pump(bool peek) override;
+    void wake() override { ++wakes; }
+    int steps = 0;
+    int peeks = 0;
+    int wakes = 0;
+    // Called on every step with the step number (1-based).
+    void (*on_step)(int step, void *ctx) = nullptr;
+    void *ctx = nullptr;
+};

@@ -1,0 +1,189 @@
+#include "runtime/timers.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "platform/thread.h"
+#include "runtime/assert.h"
+#include "runtime/main.h"
+
+namespace {
+
+struct Timer {
+    uint32_t reload;
+    uint32_t count;
+    uint8_t in_use;
+    uint8_t expired;
+    timer_callback callback;
+};
+
+Timer g_timers[TIMERS];
+// Guards the table's fields between the main thread and the tick. Never held across a
+// callback, and never the device lock, so the main thread's timer operations cannot
+// invert the order against the screen lock.
+std::mutex g_table_mu;
+std::atomic<bool> in_timerint{false};
+std::atomic<bool> g_paused{false};
+
+struct TimerThread {
+    std::atomic<bool> stop{false};
+    PlatThread thread;
+    Event sleep{false, false};
+};
+TimerThread *g_thread = nullptr;
+
+bool valid(int which) {
+    ASSERT(which < TIMERS && which >= 0);
+    return which < TIMERS && which >= 0;
+}
+
+void thread_main(void *arg) {
+    TimerThread *t = static_cast<TimerThread *>(arg);
+    PlatThread::set_current_priority(ThreadPriority::AboveNormal);
+    while (!t->stop.load()) {
+        if (!g_paused.load()) timer_interrupt();
+        t->sleep.wait(50);
+    }
+}
+
+}  // namespace
+
+int timer_alloc() {
+    int i;
+    {
+        std::lock_guard<std::mutex> g(g_table_mu);
+        for (i = 0; i < TIMERS; i++) {
+            if (!g_timers[i].in_use) {
+                g_timers[i].in_use = 1;
+                g_timers[i].callback = nullptr;
+                return i;
+            }
+        }
+    }
+    ASSERT(i < TIMERS);
+    return -1;
+}
+
+void timer_set(int which, uint32_t ticks, timer_callback cb) {
+    if (!valid(which)) return;
+    std::lock_guard<std::mutex> g(g_table_mu);
+    Timer &t = g_timers[which];
+    t.reload = ticks ? ticks : 1;
+    t.callback = cb;
+    t.count = 0;
+    t.expired = 0;
+}
+
+void timer_start(int which, uint32_t ticks) {
+    if (!valid(which)) return;
+    std::lock_guard<std::mutex> g(g_table_mu);
+    Timer &t = g_timers[which];
+    t.expired = 0;
+    t.reload = t.count = ticks ? ticks : 1;
+}
+
+void timer_restart(int which) {
+    if (!valid(which)) return;
+    std::lock_guard<std::mutex> g(g_table_mu);
+    g_timers[which].count = g_timers[which].reload;
+    g_timers[which].expired = 0;
+}
+
+void timer_stop(int which) {
+    if (!valid(which)) return;
+    std::lock_guard<std::mutex> g(g_table_mu);
+    g_timers[which].count = 0;
+    g_timers[which].expired = 0;
+}
+
+void timer_free(int *which) {
+    ASSERT(*which < TIMERS && *which >= 0);
+    if (*which < TIMERS && *which >= 0) {
+        std::lock_guard<std::mutex> g(g_table_mu);
+        Timer &t = g_timers[*which];
+        t.reload = t.count = 0;
+        t.in_use = t.expired = 0;
+    }
+    *which = -1;
+}
+
+uint32_t timer_count(int which) {
+    if (!valid(which)) return 0;
+    std::lock_guard<std::mutex> g(g_table_mu);
+    return g_timers[which].count;
+}
+
+uint8_t timer_expired(int which) {
+    if (!valid(which)) return 0;
+    std::lock_guard<std::mutex> g(g_table_mu);
+    return g_timers[which].expired;
+}
+
+void timer_delay_ms(unsigned ms) {
+    ASSERT(plat_thread_id() == s_idThreadMain);
+    int t = timer_alloc();
+    if (t < 0) return;
+    unsigned ticks = ms / 10;
+    timer_start(t, ticks ? ticks : 1);
+    while (!timer_expired(t)) PumpMessages();
+    timer_free(&t);
+}
+
+bool wait_thread(PlatThread *hThread, unsigned dwMS) {
+    ASSERT(hThread);
+    ASSERT(dwMS);
+    if (!hThread || !dwMS) return false;
+    return hThread->wait(long(dwMS));
+}
+
+void timer_interrupt() {
+    LockHold hold(device_lock());
+    ASSERT(!in_timerint);
+    in_timerint = true;
+    for (int i = 0; i < TIMERS; i++) {
+        timer_callback cb = nullptr;
+        bool fired = false;
+        {
+            std::lock_guard<std::mutex> g(g_table_mu);
+            Timer &t = g_timers[i];
+            if (t.count == 0) continue;
+            if (t.count <= 5) {
+                t.count = 0;
+                t.expired = 1;
+                cb = t.callback;
+                fired = true;
+            } else {
+                t.count -= 5;
+            }
+        }
+        if (fired && cb) cb();
+    }
+    in_timerint = false;
+}
+
+bool timer_thread_start() {
+    if (g_thread) return g_thread->thread.running();
+    g_thread = new TimerThread;
+    if (!g_thread->thread.start(thread_main, g_thread)) return false;
+    return true;
+}
+
+void timer_thread_stop(unsigned ms) {
+    if (!g_thread) return;
+    g_thread->stop.store(true);
+    g_thread->sleep.set();
+    if (g_thread->thread.wait(long(ms))) {
+        delete g_thread;
+    }
+    // A thread that did not stop in time is left to end with the process.
+    g_thread = nullptr;
+}
+
+bool timer_thread_running() { return g_thread && g_thread->thread.running(); }
+void timer_pause(bool on) { g_paused.store(on); }
+bool timer_paused() { return g_paused.load(); }
+
+void timer_reset_all_for_test() {
+    std::lock_guard<std::mutex> g(g_table_mu);
+    for (Timer &t : g_timers) t = Timer{};
+}

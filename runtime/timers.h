@@ -1,0 +1,37 @@
+#pragma once
+// Software timers: 30 entries counted in 10 ms ticks by a timer thread that runs every
+// 50 ms, the way the device's firmware counts timer interrupts.
+
+#include <cstdint>
+
+constexpr int TIMERS = 30;
+typedef void (*timer_callback)();
+
+int timer_alloc();  // -1 when all are in use (after the report)
+void timer_set(int which, uint32_t ticks, timer_callback cb);
+void timer_start(int which, uint32_t ticks);
+void timer_restart(int which);
+void timer_stop(int which);
+void timer_free(int *which);
+uint32_t timer_count(int which);
+uint8_t timer_expired(int which);
+// Main thread only: waits ms/10 ticks while pumping window messages.
+void timer_delay_ms(unsigned ms);
+
+// Waits for another thread's end; true when it ended in time.
+class PlatThread;
+bool wait_thread(PlatThread *hThread, unsigned dwMS);
+
+// One tick of 50 ms (5 ticks of 10 ms) over the table, under the device lock.
+void timer_interrupt();
+
+// The timer thread. Pausing holds the tick (serial and link code pause it while they work).
+bool timer_thread_start();
+// Stops the thread, waiting at most ms; safe to call more than once.
+void timer_thread_stop(unsigned ms = 150);
+bool timer_thread_running();
+void timer_pause(bool on);
+bool timer_paused();
+
+// Test helper: frees every timer.
+void timer_reset_all_for_test();
