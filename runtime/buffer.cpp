@@ -11,10 +11,11 @@ namespace {
 
 template <size_t N>
 struct Slot {
-    uint32_t guard;
-    uint32_t in_use;
-    uint32_t caller_id;
-    uint8_t data[N];
+    // Guards are intact from the start, so a take before start-up checks nothing false.
+    uint32_t guard = BUF_GUARD;
+    uint32_t in_use = 0;
+    uint32_t caller_id = 0;
+    uint8_t data[N] = {};
 };
 
 // One static area, largest pool first, so a data pointer's pool follows from its address.
@@ -26,7 +27,7 @@ struct Pools {
 };
 static_assert(sizeof(Slot<BUF64>) == 12 + BUF64, "slots must be packed");
 
-Pools g_pools;
+constinit Pools g_pools;
 std::mutex g_mu;  // takes and give-backs also come from the playback thread
 
 struct Report {

@@ -12,6 +12,7 @@
 #include "runtime/assert.h"
 #include "runtime/io.h"
 #include "runtime/main.h"
+#include "ui/display.h"
 
 namespace {
 
@@ -50,14 +51,6 @@ void log_report(const char *expr, const char *file, const char *line) {
 }
 
 }  // namespace
-
-// The in-display report's drawing lives with the device screen.
-void disp_error_report_show(const char *text);
-void disp_error_report_toggle();
-void disp_error_report_close();
-__attribute__((weak)) void disp_error_report_show(const char *) {}
-__attribute__((weak)) void disp_error_report_toggle() {}
-__attribute__((weak)) void disp_error_report_close() {}
 
 void AssertFail(const char *expr, const char *file, int line) {
     const char *name = file ? file : "";

@@ -2,6 +2,7 @@
 // The device-wide settings of Voc\KV.INI, section [Globals]: 25 integers and one text,
 // each an object that knows its key, limits, default and reset rule.
 
+#include "platform/file.h"
 #include "runtime/crt.h"
 
 class IntSetting {
@@ -10,8 +11,10 @@ public:
     virtual int IsResettable() const = 0;
     virtual const char *Name() const = 0;
     void ResetToDefault();
+    // Reads its line from the [Globals] section starting at the file's position.
     void Read(HFILE_T hFile);
-    void Write(HFILE_T hFile);
+    // Appends its line to the file being written.
+    void Write(AtomicFile &file);
     virtual int Min() const = 0;
     virtual int Max() const = 0;
     virtual int Default() const = 0;
@@ -28,11 +31,16 @@ public:
     const char *Name() const { return "SysLockPassword"; }
     void ResetToDefault();
     void Read(HFILE_T hFile);
-    void Write(HFILE_T hFile);
+    void Write(AtomicFile &file);
     int MaxLen() const { return 15; }
     const char *DefaultText() const { return ""; }
+    // Copies text of at most MaxLen characters, marking the file changed when mark and the
+    // text differs; a longer text is reported and the stored one kept.
     const char *Set(const char *text, int mark);
     char *text;  // 16 bytes
+
+    StrSetting(const StrSetting &) = delete;
+    StrSetting &operator=(const StrSetting &) = delete;
 };
 
 #define KV_INT_SETTING(cls, key, mn, mx, def, reset)                 \
@@ -74,7 +82,10 @@ KV_INT_SETTING(PhoneNotifySetting, "PhoneNotify", 0, 1, 0, 1)
 
 class Globals {
 public:
+    // Reads Voc\KV.INI; a missing file or section gives every setting its default.
     void Load();
+    // Writes Voc\KV.INI when something changed or force is not 0. A failed write is
+    // reported and leaves the changed flag set, so the next save tries again.
     void Save(int force);
     void ResetDefaults(int all);
     void ResetResettable() { ResetDefaults(0); }

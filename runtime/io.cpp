@@ -36,3 +36,17 @@ bool io_error_reporting_off() { return g_reporting_off; }
 // The report's own key reader belongs with the key ring; until the ring exists nothing can
 // be pressed, so the report is left at once, as F1 would.
 int error_screen_key() { return 208; }
+
+// Key input and the hardware substitutes come with the main loop: until then there are
+// no timers to take, no levels or lights to apply, and input from the window goes nowhere.
+void io_init_mouse_delay() {}
+void io_init_hardware() {}
+void io_init_key_repeat() {}
+void io_init_backlight() {}
+void io_stop_key_repeat() {}
+void io_refresh_levels() {}
+void io_refresh_lights() {}
+void io_mouse_button(int, int, int) {}
+void io_pc_key(int, unsigned, unsigned, unsigned, int) {}
+bool key_ring_empty() { return true; }
+void KeyPress(int) {}

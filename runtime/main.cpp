@@ -3,43 +3,348 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "access/headptr.h"
+#include "access/hid.h"
+#include "access/learnir.h"
+#include "access/scan.h"
+#include "access/serial.h"
+#include "host/Kbd_Olay.h"
+#include "host/VocList.h"
+#include "host/quorvel.h"
+#include "language/language.h"
+#include "language/wordpred.h"
+#include "language/wpdbase.h"
+#include "platform/msgbox.h"
 #include "platform/pump.h"
 #include "platform/thread.h"
+#include "platform/window.h"
+#include "runtime/Datalog.h"
 #include "runtime/assert.h"
+#include "runtime/buffer.h"
+#include "runtime/crt.h"
+#include "runtime/globals.h"
+#include "runtime/io.h"
+#include "runtime/prompts.h"
+#include "runtime/settings.h"
+#include "runtime/status.h"
 #include "runtime/timers.h"
+#include "speech/Speech.h"
+#include "ui/Editor.h"
+#include "ui/display.h"
+#include "ui/menu.h"
+#include "ui/notebook.h"
+#include "vocabulary/dbase.h"
+#include "vocabulary/overlay.h"
+#include "vocabulary/smblx.h"
+#include "vocabulary/user_area.h"
 
 uint32_t s_idThreadMain = 0;
+const char kVersionText[] = "3.02 Apr 23, 2007";
+int msg_display = 1, msg_speak = 1, msg_host_output = 0;
+unsigned pending_pc_key = 0;
 
 namespace {
 std::atomic<bool> g_startup{true};
 std::atomic<bool> g_nosave{false};
+std::atomic<bool> g_quit{false};
+// A close that arrives before the device has started (the window pumps while it is made)
+// waits until start-up is through: saving needs the loaded vocabulary.
+bool g_device_ready = false;
+bool g_close_pending = false;
 void (*g_poweroff_hook)(int, int) = nullptr;
+void (*g_exit_hook)() = nullptr;
+std::string g_class_name = "Kelvador ZAVO";
+int g_accel_table = 114;
 
-// The busy flags of a recording, a memory transfer and the random-keys test make the pump
-// peek; none of them can be set yet.
-bool pump_must_peek() { return false; }
+// The busy flags of a recording and of a memory transfer make the pump peek, as does the
+// random-keys test; the first two cannot be set yet.
+bool pump_must_peek() { return status.bit(10, 0); }
+
+const uint32_t *face_lock() {
+    screen_lock().enter();
+    return disp_face_pixels();
+}
+void face_unlock() { screen_lock().leave(); }
+bool face_dirty(int *x, int *y, int *w, int *h) {
+    Rect r;
+    if (!disp_take_dirty(&r)) return false;
+    *x = r.left, *y = r.top, *w = r.right - r.left, *h = r.bottom - r.top;
+    return true;
+}
+
+void on_terminate() { main_on_close(1); }
+void on_raise() { plat_window_present(); }
+
+bool device_menu_open() { return in_menu != 0; }
+
+void press_and_release(int key) {
+    KeyPress(key);
+    KeyPress(key | 0x8000);
+}
 }  // namespace
 
 bool main_in_startup() { return g_startup.load(); }
 void main_set_startup(bool on) { g_startup.store(on); }
 bool main_nosave() { return g_nosave.load(); }
+bool main_quit() { return g_quit.load(); }
+const char *main_class_name() { return g_class_name.c_str(); }
 
 void main_set_poweroff_hook_for_test(void (*hook)(int, int)) { g_poweroff_hook = hook; }
+void main_set_exit_hook_for_test(void (*hook)()) { g_exit_hook = hook; }
 
-void PowerOff(int a, int b, int save, int show_wait, int c) {
-    if (!save) g_nosave.store(true);
-    if (g_poweroff_hook) {
-        g_poweroff_hook(save, show_wait);
-        abort();  // the hook must not return
+int WinMain() {
+    if (!InitInstance()) return 0;
+    DeviceMainLoop();
+    return 1;
+}
+
+int InitInstance() {
+    s_idThreadMain = plat_thread_id();
+    plat_set_main_thread(s_idThreadMain);
+    app_early_init();
+    g_class_name = app_class_name();
+    if (!plat_single_instance(g_class_name, on_raise)) return 0;
+    // The main serial port ("COM2") never opens on the PC; it is not tried.
+
+    // Position: the face's saved screen origin, when it would be seen; else centred.
+    KvRect r{0, 0, 742, 577};
+    int sw = 0, sh = 0;
+    plat_screen_size(&sw, &sh);
+    bool saved = reg_window_pos(&r, 1) == 1 && r.left <= sw && r.top <= sh &&
+                 r.left + 743 >= 0 && r.top >= 41 &&
+                 plat_screen_area_visible(r.left, r.top, 40, 20);
+    WindowHandlers h;
+    h.lock_face = face_lock;
+    h.unlock_face = face_unlock;
+    h.take_dirty = face_dirty;
+    h.on_close = main_on_close;
+    h.on_command = main_on_command;
+    h.on_key = main_on_key;
+    h.on_button = main_on_button;
+    if (!plat_window_create(g_class_name, saved ? r.left : 0, saved ? r.top : 0, !saved, h))
+        return 0;
+    g_accel_table = 114;
+    plat_accel_set(app_accel_table(114));
+    plat_on_terminate(on_terminate);
+    DispPaintHooks paint;
+    paint.update_now = plat_window_paint_now;
+    disp_set_paint_hooks(paint);
+    plat_window_paint_now();
+    return 1;
+}
+
+void DeviceStartup() {
+    globals.Load();
+    hid_set_layout(globals.KbdLayout.value);
+    if (_access("slp.flg", 0) == 0) {
+        // The program ended while the system password was being asked.
+        crt_remove("slp.flg");
+        globals.SysLockPassword.Set("", 1);
+        globals.SystemLock.Set(0, 1);
+        globals_dirty = 1;
     }
-    // Until the window and the saving of vocabulary exist, power-off only ends the process.
-    timer_thread_stop(150);
-    fflush(nullptr);
-    exit(0);
+    db_init(1);
+    lang_table_init();
+    wp_dict_init(1);
+    io_init_mouse_delay();
+    io_init_hardware();
+    init_screen();
+    if (db_load_user_area(nullptr) <= 0) {
+        settings_factory_defaults(1);
+        ovl_reset();
+        db_load_default_ir();
+        wp_dict_load_default();
+        db_mark_all_dirty();
+    } else {
+        wp_dict_load(nullptr);
+    }
+    settings_validate(&status);
+    for (DeviceSettings &s : saved_settings) settings_validate(&s);
+    disp_fill_rect(50, 22, 689, 261, 255);
+    io_init_key_repeat();
+    io_init_backlight();
+    serial_reset();
+    spch_init_buffers();
+    scan_startup_reset();
+    headptr_start();
+    msg_speak = 1;
+    wp_enabled = status.bit(137, 0);
+    wp_flash_start();
+    msg_display = 1;
+    smblx_init();
+    clear_menu_msg(1);
+    check_colour_settings();
+    show_text_area(1);
+    start_clock();
+    unsigned mode = status.get(10, 1, 2);
+    if (mode == 2) {
+        smblx_show(1, 0);
+        smblx_clear(1, 0);
+    } else if (mode == 1) {
+        status.set(10, 1, 2, 0);
+    }
+    scan_reconfigure(1);
+    io_refresh_levels();
+    io_refresh_lights();
+    io_read_error_reporting();
+    if (status.get(134, 4, 5) == 3) IrdaLink::Disconnect();
+    tts_start();
+}
+
+void DeviceMainLoop() {
+    buf_init_guards();
+    app_init_menus();
+    DeviceStartup();
+    // The PC-card detection event of the original platform has no counterpart here.
+    editor_clear_mark();
+    if (status.get(10, 1, 2) == 2 && !status.bit(10, 3)) {
+        if (status.get(9, 3, 4) != 0)
+            smblx_clear(1, 0);
+        else if (key_ring_empty() && scan_switch_ring_empty())
+            show_status_msg(">");
+    }
+    olay_load_bitmap(1);
+    db_predict_icons(0);
+    main_set_startup(false);
+    olay_init_defaults();
+    pref_show_tips(1);
+    pref_show_labels(1);
+    pref_show_sequence_choices(1);
+    pref_show_instructions(1);
+    main_set_window_title();
+    disp_update_window();
+    g_device_ready = true;
+    if (g_close_pending) PowerOff(1, 0, 1, 0, 0);
+    // The turns of the main loop come with key input; until then the device waits.
+    while (!main_quit()) PumpMessages();
 }
 
 void PumpMessages() {
     if (plat_on_main_thread()) error_screen_run_pending();
     plat_pump(pump_must_peek());
+}
+
+void main_set_window_title() {
+    char area[64];
+    int n = globals.Area.value;
+    area_get_name(n, area);
+    char user_area[64];
+    snprintf(user_area, sizeof user_area, "%s %d", prompt_text(668), n);
+    std::string title = g_class_name + ", " + user_area + " - " + area + " - " + kVersionText;
+    plat_window_set_title(title);
+}
+
+void main_toggle_menu_bar() {
+    bool shown = plat_menu_shown();
+    if (shown) {
+        plat_menu_show(false);
+        app_message_box(
+            "You can make the Menubar visible\nagain by pressing F4 at any time.",
+            g_class_name.c_str(), 0x40);
+    } else {
+        // A fresh copy of the menu, without the states start-up and the display set.
+        plat_menu_set(app_main_menu());
+        plat_menu_show(true);
+        if (vl_is_up()) vl_menu_set_display_mode(1);
+    }
+}
+
+// The about box: its text with the version appended.
+void AboutDlgProc() {
+    std::string text = std::string("Kelvador ZAVO for Linux") + "\nVersion " + kVersionText;
+    plat_message_box(text, "About Kelvador ZAVO", PMB_OK | PMB_ICONINFORMATION);
+}
+
+void main_on_close(int session_end) {
+    (void)session_end;
+    if (!g_device_ready) {
+        g_close_pending = true;
+        return;
+    }
+    PowerOff(1, 0, 1, 0, 0);
+}
+
+void main_on_command(int id) {
+    bool vl_up = vl_is_up();
+    if ((id >= 32700 && id <= 32717) || (id >= 32720 && id <= 32723) || id == 32726 ||
+        id == 32728 || (id >= 32730 && id <= 32740) || (id >= 32742 && id <= 32744) ||
+        (id >= 32746 && id <= 32753) || (id >= 32755 && id <= 32764) ||
+        (id >= 32769 && id <= 32790)) {
+        app_menu_command(id);
+        return;
+    }
+    switch (id) {
+        case 32718: if (!device_menu_open()) pending_pc_key = 0x4601; break;
+        case 32719: if (!device_menu_open()) pending_pc_key = 0x4602; break;
+        case 32724: if (!device_menu_open()) pending_pc_key = 0x4604; break;
+        case 32725: if (!device_menu_open()) pending_pc_key = 0x4603; break;
+        case 32727: if (!device_menu_open()) pending_pc_key = 0x4500; break;
+        case 40001: PowerOff(0, 1, 1, 0, 0);
+        case 40002:
+            if (vl_up) vl_toggle();
+            press_and_release(208);
+            break;
+        case 40003: main_toggle_menu_bar(); break;
+        case 40004: if (!vl_up) press_and_release(210); break;
+        case 40005: if (!vl_up) press_and_release(209); break;
+        case 40006: if (!vl_up && !device_menu_open()) pending_pc_key = 0x4600; break;
+        case 40008: AboutDlgProc(); break;
+        default: break;
+    }
+    if (pending_pc_key) plat_wake();
+}
+
+void main_on_key(int down, unsigned keysym, unsigned keycode, unsigned mods, int ch) {
+    io_pc_key(down, keysym, keycode, mods, ch);
+}
+
+void main_on_button(int button, int down, int x, int y) {
+    if (button == 3)
+        scan_post_switch(4, down);
+    else
+        io_mouse_button(x, y, down);
+}
+
+void PowerOff(int a, int b, int save, int show_wait, int c) {
+    (void)a, (void)b, (void)c;
+    if (!save) g_nosave.store(true);
+    if (g_poweroff_hook) {
+        g_poweroff_hook(save, show_wait);
+        abort();  // the hook must not return
+    }
+    // The face's screen origin, stored as the client origin the registry keeps.
+    int fx, fy;
+    if (plat_window_face_origin(&fx, &fy)) {
+        KvRect r{fx - 3, fy - 41, fx - 3 + 742, fy - 41 + 577};
+        reg_window_pos(&r, 0);
+    }
+    io_stop_key_repeat();
+    if (save) {
+        if (((status.u16(166) >> 2) & 0x0FFF) > 1) nb_save(1);
+        db_save_all(0, show_wait);
+        datalog.Write(1);
+    }
+    Shutdown();
+}
+
+void Shutdown() {
+    tts_shutdown();
+    if (status.get(134, 4, 5) == 3) IrdaLink::Reset();
+    // The timer thread draws into the screen and reads the database: stop it first.
+    timer_thread_stop(150);
+    db_free();
+    wp_dict_free();
+    free_screen_objects();
+    g_quit.store(true);
+    app_unload_mapi();
+    vl_shutdown();
+    plat_window_destroy();
+    fflush(nullptr);
+    if (g_exit_hook) {
+        g_exit_hook();
+        abort();
+    }
+    exit(0);
 }

@@ -28,8 +28,29 @@ struct DeviceSettings {
         b[n] = uint8_t(v);
         b[n + 1] = uint8_t(v >> 8);
     }
+
+    // Fields other code names directly.
+    unsigned language() const { return get(187, 0, 3); }
+    void set_language(unsigned v) { set(187, 0, 3, v); }
+    unsigned status_bar() const { return get(30, 7, 7); }
+    unsigned get_activity() const { return get(31, 0, 0); }
 };
 
 // The current record and the three saved records ("SETTINGS 1" to "SETTINGS 3").
 extern DeviceSettings status;
 extern DeviceSettings saved_settings[3];
+
+// Repairs out-of-range fields of one record in place.
+void settings_validate(DeviceSettings *rec);
+// Factory values into status, copied over the three saved records; refresh redraws the
+// indicator lights.
+void settings_factory_defaults(int refresh);
+// Brings back the fields a saved record keeps (see settings_copy_saved_fields) and
+// re-applies the device. A record without the magic only beeps.
+void settings_use_saved(DeviceSettings *saved);
+// Converts a record written by an older firmware version to the current layout (112).
+void settings_upgrade(DeviceSettings *rec, int version);
+
+// Copies exactly the bits a saved record brings back from src into dst; every other bit of
+// dst stays.
+void settings_copy_saved_fields(DeviceSettings *dst, const DeviceSettings *src);

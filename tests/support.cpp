@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -16,6 +17,7 @@ namespace {
 std::mutex g_mu;
 std::vector<Report> g_reports;
 void record(const char *e, const char *f, const char *l) {
+    fprintf(stderr, "[report] %s (%s:%s)\n", e, f, l);
     std::lock_guard<std::mutex> g(g_mu);
     g_reports.push_back({e, f, l});
 }

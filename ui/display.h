@@ -5,6 +5,7 @@
 // indexes. What changes is collected in a dirty region that the window's main thread
 // repaints; the window back end installs the paint hooks.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -41,7 +42,7 @@ struct Rect {
 };
 
 // ---- palette and colour pairs ----
-extern const uint8_t device_palette[256][3];
+extern const uint8_t (&device_palette)[256][3];
 // Windows colour form of a palette entry: red | green << 8 | blue << 16.
 uint32_t display_color(int index);
 // The face's pixel form of a palette entry: 0xRRGGBB.
@@ -65,14 +66,14 @@ void colour_setting_default(DeviceSettings &record, int i);
 // A scope guard holding the screen for one drawing step. One per thread at a time: nested
 // drawing hands the guard down.
 class ScreenDC {
-public:
+  public:
     ScreenDC();
     ~ScreenDC();
     ScreenDC(const ScreenDC &) = delete;
     ScreenDC &operator=(const ScreenDC &) = delete;
     uint32_t *px() const;
 
-private:
+  private:
     uint32_t prev_;
 };
 
@@ -85,6 +86,10 @@ void disp_invalidate_rect(const Rect &r);
 // The main thread takes what changed since the last call (the union of every invalidated
 // rectangle, clipped to the face). False when nothing changed.
 bool disp_take_dirty(Rect *out);
+// The same in the window handlers' form (x, y, w, h), and the face held for copying.
+bool disp_take_dirty_xywh(int *x, int *y, int *w, int *h);
+const uint32_t *disp_lock_face();
+void disp_unlock_face();
 
 // Window back end hooks. paint copies the face (w x h, row stride SCREEN_W) to the window;
 // it runs under the screen lock. update_now repaints what is dirty at once (the device's
@@ -106,8 +111,14 @@ extern int status_msg_timer;
 // ---- fonts and text ----
 int font_height(int index);
 int font_ellipsis_width(int index);
-// Width table of font 3, 5 or 6 (256 entries); any other font is a failed check (null).
-const int *font_width_table(int index);
+// The font of an index: 0, 1, 2, 4, 5 and 6 are themselves, every other index is font 3.
+int font_handle(int index);
+// The font set: the seven fonts, rasterised once on first use.
+class FontCity {
+  public:
+    // Width table of font 3, 5 or 6 (256 entries); any other font is a failed check (null).
+    static const int *WidthTable(int index);
+};
 // Advance of one byte in a font (byte 128 as the space).
 int font_char_width(int index, uint8_t c);
 extern int font_heights[NUM_FONTS];
@@ -120,8 +131,8 @@ int fit_text_font(int *font, const char *text, const Rect &rect, int minFont, ui
 int text_width(const char *text, int font);
 // Measures (DT_CALCRECT) or draws text with the flags above less the own three, under a
 // held guard; returns the text's height. The flag-exact renderer behind disp_text.
-int disp_draw_text(ScreenDC &dc, int font, const char *text, int len, Rect *rect,
-                   uint32_t flags, int fg, int bg, bool transparent);
+int disp_draw_text(ScreenDC &dc, int font, const char *text, int len, Rect *rect, uint32_t flags,
+                   int fg, int bg, bool transparent);
 
 // ---- shapes and bitmaps ----
 void disp_fill_rect(int x1, int y1, int x2, int y2, int colour);
@@ -133,13 +144,13 @@ void disp_line(ScreenDC &dc, int x1, int y1, int x2, int y2, int colour);
 void draw_bitmap_res(int x, int y, int w, int h, int resId, int srcX, int srcY, int transparent);
 // Masked copy: the srcW x srcH part of bitmap at (srcX, srcY), scaled to w x h at (x, y);
 // source pixels of the see-through colour (0xRRGGBB) leave the face as it was.
-void transparent_blt(ScreenDC &dc, int x, int y, int w, int h, const RgbImage &bitmap,
-                     int srcX, int srcY, int srcW, int srcH, uint32_t colour);
+void transparent_blt(ScreenDC &dc, int x, int y, int w, int h, const RgbImage &bitmap, int srcX,
+                     int srcY, int srcW, int srcH, uint32_t colour);
 void disp_move_region(int x, int y, int w, int h, int dx, int dy);
 
 // A saved screen region; owns its pixels until the next Save, Clear or destruction.
 class SaveUnder {
-public:
+  public:
     void Save(int x, int y, int w, int h, ScreenDC *dc = nullptr);
     void Restore(int x, int y, ScreenDC *dc = nullptr, int invalidate = 1);
     void Clear();
@@ -147,7 +158,7 @@ public:
     int width() const { return w_; }
     int height() const { return h_; }
 
-private:
+  private:
     std::vector<uint32_t> px_;
     int w_ = 0, h_ = 0;
 };
@@ -165,7 +176,7 @@ void key_highlight_off();
 // ---- status line ----
 constexpr int MAX_MENU_MSG = 256;
 extern char menu_msg[MAX_MENU_MSG + 1];
-extern volatile int status_dirty;
+extern std::atomic<int> status_dirty;  // set from the clock on the timer thread
 extern int insert_text_shown;
 void draw_status_line();
 void draw_status_frame(int dateX, int batteryX, int lockShown);

@@ -26,3 +26,13 @@ private:
 
 int key_is_cancel(int key);
 void system_locked_msg();
+
+// Menu engine state that the device screen reads (the engine owns and sets it).
+extern int in_menu;      // 1 while a menu runs
+extern int menu_box_up;  // 1 while a message box or notice is open
+
+// Button box of each cell style within its cell: dx, dy, w, h.
+struct ButtonGeometry {
+    int dx, dy, w, h;
+};
+extern ButtonGeometry button_geometry[16];

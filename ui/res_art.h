@@ -31,8 +31,8 @@ float sd_segment(float px, float py, float ax, float ay, float bx, float by);
 // Fills the shape within the pixel box [x0,x1) x [y0,y1); colour by pixel centre.
 using ArtDist = std::function<float(float, float)>;
 using ArtColour = std::function<Rgb(float, float)>;
-void art_shape(RgbImage &img, int x0, int y0, int x1, int y1, const ArtDist &d,
-               const ArtColour &c, float alpha = 1);
+void art_shape(RgbImage &img, int x0, int y0, int x1, int y1, const ArtDist &d, const ArtColour &c,
+               float alpha = 1);
 void art_shape_solid(RgbImage &img, int x0, int y0, int x1, int y1, const ArtDist &d, Rgb c,
                      float alpha = 1);
 
@@ -40,14 +40,14 @@ void art_shape_solid(RgbImage &img, int x0, int y0, int x1, int y1, const ArtDis
 void art_round_rect(RgbImage &img, float x0, float y0, float x1, float y1, float r, Rgb top,
                     Rgb bottom, float alpha = 1);
 // The outline of a rounded rectangle, width wpx, inside its edge.
-void art_round_outline(RgbImage &img, float x0, float y0, float x1, float y1, float r,
-                       float wpx, Rgb c, float alpha = 1);
+void art_round_outline(RgbImage &img, float x0, float y0, float x1, float y1, float r, float wpx,
+                       Rgb c, float alpha = 1);
 void art_disc(RgbImage &img, float cx, float cy, float r, Rgb c, float alpha = 1);
 void art_line(RgbImage &img, float ax, float ay, float bx, float by, float wpx, Rgb c,
               float alpha = 1);
 // Filled triangle.
-void art_triangle(RgbImage &img, float ax, float ay, float bx, float by, float cx, float cy,
-                  Rgb c, float alpha = 1);
+void art_triangle(RgbImage &img, float ax, float ay, float bx, float by, float cx, float cy, Rgb c,
+                  float alpha = 1);
 
 // Labels in our own stroke lettering (capitals, digits, space): cap height in pixels,
 // stroke width in pixels. The text's left edge (align 0), centre (1) or right edge (2)
@@ -55,3 +55,8 @@ void art_triangle(RgbImage &img, float ax, float ay, float bx, float by, float c
 float art_text_width(const char *text, float cap, float stroke);
 void art_text(RgbImage &img, float x, float y, const char *text, float cap, float stroke, Rgb c,
               int align = 0, float alpha = 1);
+
+// The face and the pieces the face shares with the light pictures.
+constexpr uint32_t ART_LED_WELL = 0x141619;  // flat inside of every indicator light's bezel
+void art_face(RgbImage &img);
+void art_indicator(RgbImage &img, bool on);  // 8 x 8, on ART_LED_WELL

@@ -92,12 +92,12 @@ struct DbRecord {
 };
 
 // Block bookkeeping.
-extern uint8_t *MinAreaStart;  // start of area 1 and of the main block
-extern uint8_t *IrAreaStart;   // start of area 4 and of the IR block
-extern uint8_t *EndOfDB;       // first byte after area 6
-extern uint8_t *EndOfIrDB;     // first byte after area 4
-extern long mem_used;          // bytes of groups and records in the main block
-extern long ir_mem_used;       // the same in the IR block
+extern uint8_t *MinAreaStart;       // start of area 1 and of the main block
+extern uint8_t *IrAreaStart;        // start of area 4 and of the IR block
+extern uint8_t *EndOfDB;            // first byte after area 6
+extern uint8_t *EndOfIrDB;          // first byte after area 4
+extern long mem_used;               // bytes of groups and records in the main block
+extern long ir_mem_used;            // the same in the IR block
 extern int db_dirty[DB_AREAS + 1];  // changed flag per area, index 1..6
 
 // Lookup state of the last db_find.
@@ -105,6 +105,8 @@ extern MainLink FoundMainLink;
 extern DbRecord FoundSecondaryLink;
 
 uint8_t *db_area_start(int area);
+// Bytes the area's block can still take.
+long db_block_room(int area);
 // Address of the area's end mark.
 uint8_t *db_area_end(int area);
 
@@ -116,8 +118,8 @@ int db_store(int area, const uint8_t *key, int ilen, const uint8_t *msg, int dle
 int db_read(int area, const uint8_t *key, int ilen, uint8_t **buf, char *label, char *icon,
             int *flag);
 // As db_read, without the 0 byte after the message.
-int db_read_raw(int area, const uint8_t *key, int ilen, uint8_t **buf, char *label,
-                char *icon, int *flag);
+int db_read_raw(int area, const uint8_t *key, int ilen, uint8_t **buf, char *label, char *icon,
+                int *flag);
 int db_delete(int area, const uint8_t *key, int ilen);
 // mask: 128 entries indexed by the byte that follows the prefix, or nullptr.
 int db_first(const uint8_t *prefix, int plen, uint8_t *mask, int area);
@@ -137,7 +139,7 @@ void db_mem_read(void *dst, const void *src, size_t n);
 void db_memmove(void *dst, const void *src, size_t n);
 
 // Opens a gap of size bytes at an address of a block (the later areas and the used end
-// move up), or closes one.
+// move up), or closes one. Either ends an iteration and the match walk.
 void db_open_gap(uint8_t *at, long size);
 void db_close_gap(uint8_t *at, long size);
 
@@ -196,3 +198,6 @@ int db_write_file_block(AtomicFile &f, const uint8_t *src, long count);
 // Device start-up's load of the start user area, with its factory fallback. 1 when the
 // area's files were loaded.
 int db_startup_load();
+
+// Lights the keys that can continue the current icon sequence.
+void db_predict_icons(int redraw);

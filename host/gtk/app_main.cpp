@@ -1,23 +1,29 @@
-// The program's entry.
+// The program's entry: GTK on the main thread, the timer thread, then the device.
 
 #include <unistd.h>
 
 #include <cstdio>
-#include <string>
 
+#include "platform/gtk/gtk_platform.h"
 #include "platform/path.h"
-#include "platform/thread.h"
-#include "runtime/buffer.h"
 #include "runtime/main.h"
 #include "runtime/timers.h"
 
-int main(int argc, char **argv) {
-    s_idThreadMain = plat_thread_id();
-    plat_set_main_thread(s_idThreadMain);
+namespace {
+// The timer thread runs from before the window exists until the exit handlers.
+struct TimerThreadLife {
+    TimerThreadLife() { timer_thread_start(); }
+    ~TimerThreadLife() { timer_thread_stop(150); }
+} g_timer_thread;
+}  // namespace
+
+int main(int, char **) {
+    // The data folder is the folder that is current at start.
     char cwd[4096];
     path_set_data_folder(getcwd(cwd, sizeof cwd) ? cwd : ".");
-    timer_thread_start();
-    buf_init_guards();
-    fprintf(stderr, "kelvador-zavo: the device window is not available in this build yet\n");
-    PowerOff(0, 1, 1, 0, 0);
+    if (!plat_gtk_init()) {
+        fprintf(stderr, "kelvador-zavo: cannot open the display\n");
+        return 1;
+    }
+    return WinMain() ? 0 : 0;
 }

@@ -1,0 +1,18 @@
+#pragma once
+// Keyboard overlay pictures: what the device side asks of them.
+
+#include <cstdint>
+
+#include "vocabulary/keytab.h"
+
+// Empties the picture-file field of every icon that some key of the key table carries.
+void olay_clear_key_icon_names(uint8_t (*icons)[ICON_REC_SIZE]);
+
+// Makes the blank overlay of that many keys (128, 64, 32, 16, 8, 4 or 2) the current user
+// area's overlay and loads it.
+void olay_set_blank(int keys);
+
+// Makes the folder of the default overlays when it is missing (once, at start).
+void olay_init_defaults();
+// Loading the current overlay picture: host/olay_bitmap.h.
+void olay_load_bitmap(int reload_index);

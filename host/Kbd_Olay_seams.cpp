@@ -1,0 +1,11 @@
+// Seam until the overlay pictures are built: the blank overlay is not recorded or loaded.
+
+#include "host/Kbd_Olay.h"
+
+void olay_set_blank(int keys) {
+    (void)keys;
+}
+
+// Seam until the overlay pictures are built: the default overlay folder is not made, since
+// making it empty would keep the factory overlays from ever being copied into it.
+void olay_init_defaults() {}

@@ -1,0 +1,38 @@
+#include "platform/filedialog.h"
+
+#include <atomic>
+
+#include "platform/thread.h"
+
+namespace {
+
+// Without a display nobody can choose a file.
+class NoDisplayFileDialog : public FileDialogBackend {
+  public:
+    std::string save(const SaveFileRequest &) override { return std::string(); }
+};
+
+NoDisplayFileDialog g_none;
+std::atomic<FileDialogBackend *> g_backend{nullptr};
+
+}  // namespace
+
+void plat_set_file_dialog(FileDialogBackend *b) {
+    g_backend.store(b);
+}
+
+std::string plat_save_file_dialog(const SaveFileRequest &req) {
+    FileDialogBackend *b = g_backend.load();
+    if (!b) return g_none.save(req);
+    if (plat_main_thread() != 0 && !plat_on_main_thread() && !dynamic_cast<FakeFileDialog *>(b))
+        return std::string();
+    return b->save(req);
+}
+
+std::string FakeFileDialog::save(const SaveFileRequest &req) {
+    requests.push_back(req);
+    if (answers.empty()) return std::string();
+    std::string a = answers.front();
+    answers.erase(answers.begin());
+    return a;
+}

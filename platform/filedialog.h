@@ -1,0 +1,36 @@
+#pragma once
+// The host's save-file dialog. Texts of the request are Windows-1252; the answer is a host
+// path (UTF-8), taken as the user chose it, or empty when the user cancelled.
+
+#include <string>
+#include <vector>
+
+struct SaveFileRequest {
+    std::string title;              // caption of the dialog
+    std::string default_name;       // file name offered at first
+    std::string filter_name;        // the one filter's label, "All Files (*.*)"
+    std::string filter_pattern;     // its DOS pattern; "*.*" and "*" mean every file
+    std::string start_folder;       // host folder shown first; empty: the data folder
+    bool confirm_overwrite = true;  // ask before an existing file is chosen
+};
+
+class FileDialogBackend {
+  public:
+    virtual ~FileDialogBackend() = default;
+    virtual std::string save(const SaveFileRequest &req) = 0;
+};
+
+// nullptr: no display, so every dialog answers cancel.
+void plat_set_file_dialog(FileDialogBackend *b);
+// Shows the save dialog through the current back end; only on the main thread (elsewhere
+// it answers cancel).
+std::string plat_save_file_dialog(const SaveFileRequest &req);
+
+// The fake for tests: records each request and answers from a script; an empty answer, or
+// no answer left, is a cancel. The overwrite question is taken as already answered.
+class FakeFileDialog : public FileDialogBackend {
+  public:
+    std::string save(const SaveFileRequest &req) override;
+    std::vector<std::string> answers;  // taken from the front
+    std::vector<SaveFileRequest> requests;
+};

@@ -1,0 +1,20 @@
+#pragma once
+// The save-file dialog on GTK: a file chooser in save mode, modal to the program's window.
+
+#include <gtk/gtk.h>
+
+#include "platform/filedialog.h"
+
+class GtkFileDialog : public FileDialogBackend {
+  public:
+    // parent nullptr: the active top-level window of the program, when there is one.
+    explicit GtkFileDialog(GtkWindow *parent = nullptr) : parent_(parent) {}
+    void set_parent(GtkWindow *parent) { parent_ = parent; }
+    std::string save(const SaveFileRequest &req) override;
+
+  private:
+    GtkWindow *parent_;
+};
+
+// Installs one GtkFileDialog as the platform's save dialog (call after gtk_init).
+void gtk_file_dialog_install(GtkWindow *parent);

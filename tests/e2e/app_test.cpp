@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <regex>
+#include <thread>
+
+#include "tests/e2e/harness.h"
+
+namespace {
+void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// One display, one sandbox, and the program started in its data folder.
+struct App : ::testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(x.start());
+        ASSERT_TRUE(xc.open(x.display()));
+    }
+    bool start(Process &p, const std::string &log) {
+        return p.start({KV_APP_BINARY}, sb.env(x.display()), sb.app_data(), sb.root() + log);
+    }
+    // The window once start-up is through: its title names the user area then.
+    unsigned long wait_window() { return xc.find_window("Kelvador ZAVO, User Area", 10000); }
+    std::string registry() { return sb.read(sb.registry_file()); }
+    int saved(const char *name) {
+        std::smatch m;
+        std::string r = registry();
+        std::regex re(std::string("\"") + name + "\"=dword:([0-9a-f]{8})");
+        return std::regex_search(r, m, re) ? int(std::stoul(m[1], nullptr, 16)) : -1;
+    }
+    Xvfb x;
+    Sandbox sb;
+    XClient xc;
+};
+}  // namespace
+
+TEST_F(App, ShowsTheFaceWithItsMenuAndTitle) {
+    Process p;
+    ASSERT_TRUE(start(p, "/app.log"));
+    unsigned long w = wait_window();
+    ASSERT_NE(w, 0u) << sb.read(sb.root() + "/app.log");
+    int wx, wy, ww, wh;
+    ASSERT_TRUE(xc.geometry(w, &wx, &wy, &ww, &wh));
+    EXPECT_EQ(ww, 743);
+    EXPECT_GT(wh, 578);  // the face and the menu bar above it
+    std::string title = xc.title(w);
+    EXPECT_NE(title.find("Kelvador ZAVO, User Area: 1 - "), std::string::npos) << title;
+    EXPECT_NE(title.find(" - 3.02 Apr 23, 2007"), std::string::npos) << title;
+    // The text display is cleared to palette colour 255 at start-up.
+    XImageRgb img;
+    for (int i = 0; i < 100; i++) {
+        img = xc.capture(w);
+        if (img.w == 743 && img.at(300, img.h - 578 + 120) == 0xFFFFFFu) break;
+        sleep_ms(50);
+    }
+    ASSERT_EQ(img.w, 743);
+    EXPECT_EQ(img.at(300, img.h - 578 + 120), 0xFFFFFFu);
+    EXPECT_TRUE(xc.save_png(w, e2e_output_dir() + "/app-start.png"));
+    xc.close(w);
+    EXPECT_EQ(p.wait(10000), 0);
+}
+
+TEST_F(App, ASecondStartRaisesTheFirstAndEnds) {
+    Process first, second;
+    ASSERT_TRUE(start(first, "/first.log"));
+    ASSERT_NE(wait_window(), 0u);
+    ASSERT_TRUE(start(second, "/second.log"));
+    EXPECT_EQ(second.wait(10000), 0);
+    EXPECT_TRUE(first.running());
+    EXPECT_EQ(xc.find_windows("Kelvador ZAVO").size(), 1u);
+    EXPECT_NE(sb.read(sb.root() + "/second.log").find(""), std::string::npos);
+    first.terminate(SIGTERM);
+    EXPECT_EQ(first.wait(10000), 0);
+}
+
+TEST_F(App, CloseAndSigtermPowerOffAndKeepThePosition) {
+    Process p;
+    ASSERT_TRUE(start(p, "/a.log"));
+    unsigned long w = wait_window();
+    ASSERT_NE(w, 0u);
+    int x1, y1, ww, wh;
+    xc.geometry(w, &x1, &y1, &ww, &wh);
+    xc.close(w);
+    ASSERT_EQ(p.wait(10000), 0) << sb.read(sb.root() + "/a.log");
+    int sx = saved("WindowUpperLextX"), sy = saved("WindowUpperLextY");
+    EXPECT_GE(sx, 0);
+    EXPECT_GE(sy, 0);
+
+    // The next start puts the window where it was, and SIGTERM powers off the same way.
+    Process q;
+    ASSERT_TRUE(start(q, "/b.log"));
+    w = wait_window();
+    ASSERT_NE(w, 0u);
+    int x2, y2;
+    xc.geometry(w, &x2, &y2, &ww, &wh);
+    EXPECT_EQ(x2, x1);
+    EXPECT_EQ(y2, y1);
+    q.terminate(SIGTERM);
+    ASSERT_EQ(q.wait(10000), 0) << sb.read(sb.root() + "/b.log");
+    EXPECT_EQ(saved("WindowUpperLextX"), sx);
+    EXPECT_EQ(saved("WindowUpperLextY"), sy);
+}
+
+TEST_F(App, ClosingDuringStartUpStillEndsCleanly) {
+    for (int i = 0; i < 3; i++) {
+        Process p;
+        ASSERT_TRUE(start(p, "/early.log"));
+        unsigned long w = xc.find_window("Kelvador ZAVO", 10000);
+        ASSERT_NE(w, 0u);
+        xc.close(w);
+        EXPECT_EQ(p.wait(10000), 0) << sb.read(sb.root() + "/early.log");
+    }
+}

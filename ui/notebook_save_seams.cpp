@@ -1,0 +1,4 @@
+// Until notebooks can be opened there is no open notebook to save.
+#include "ui/notebook.h"
+
+void nb_save(int) {}

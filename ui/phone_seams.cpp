@@ -1,0 +1,7 @@
+// Phone menu seam until the phone menus are built: none runs.
+
+#include "ui/phone.h"
+
+int phone_menu_running() {
+    return 0;
+}

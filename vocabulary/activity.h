@@ -1,0 +1,5 @@
+#pragma once
+// Activities.
+
+// Rebuilds the list of shown activities from the activity directory.
+void act_build_list();

@@ -1,0 +1,472 @@
+// Area files: writing the vocabulary of the current user area, loading a user area into
+// the empty database, the shared speech dictionary and infrared files, erasing.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/Kbd_Olay.h"
+#include "language/imprtico.h"
+#include "language/tutor.h"
+#include "language/wpdbase.h"
+#include "platform/file.h"
+#include "platform/path.h"
+#include "runtime/assert.h"
+#include "runtime/buffer.h"
+#include "runtime/crt.h"
+#include "runtime/globals.h"
+#include "runtime/prompts.h"
+#include "runtime/settings.h"
+#include "runtime/status.h"
+#include "speech/digspch.h"
+#include "ui/menu.h"
+#include "ui/notebook_files.h"
+#include "vocabulary/activity.h"
+#include "vocabulary/dbase.h"
+#include "vocabulary/keytab.h"
+#include "vocabulary/overlay.h"
+
+const char *const db_area_files[10] = {"SEMBLEX.X", "SPELL.X", "ICONTAB.X", "KEYTAB.X", "STATUS.X",
+                                       "DECTALK",   "IR",      "NB.X",      "ACT.X",    "AREA.X"};
+char db_subdir[DB_SUBDIR_MAX + 2] = "";
+int db_tables_dirty = 0;
+int db_name_dirty = 0;
+char area_name[AREA_NAME_LEN + 1] = "";
+
+namespace {
+
+enum { F_SEMBLEX, F_SPELL, F_ICONTAB, F_KEYTAB, F_STATUS, F_DECTALK, F_IR, F_NB, F_ACT, F_AREA };
+
+constexpr long kBlock = 8192;
+constexpr char kOldDatabase[] = "Old database! Load aborted! Call TVN Service!";
+
+const char *area_template(int area) {
+    static const int files[DB_AREAS + 1] = {-1, F_SEMBLEX, F_SPELL, F_DECTALK, F_IR, F_NB, F_ACT};
+    return db_area_files[files[area]];
+}
+
+int current_digit() {
+    int a = globals.Area.value;
+    return (a >= 1 && a <= NUM_USER_AREAS) ? a : 1;
+}
+
+// Device path of a template with the digit after its '.' replaced.
+std::string file_path(const char *tmpl, int digit) {
+    std::string name = db_file_name(tmpl);
+    const char *dot = strchr(tmpl, '.');
+    if (dot && dot[1]) {
+        size_t at = name.size() - strlen(tmpl) + size_t(dot - tmpl) + 1;
+        name[at] = char('0' + digit);
+    }
+    return name;
+}
+
+void report_write_failure() {
+    ASSERT_TEXT(false, "hfile != INVALID_HANDLE_VALUE");
+}
+
+void show_old_database() {
+    if (in_menu)
+        msgbox(MSGBOX_OK, kOldDatabase);
+    else
+        show_status_msg(kOldDatabase);
+}
+
+// A vocabulary folder under VOC: one or more plain names joined by '\', at most 18 bytes.
+bool subdir_ok(const char *subdir) {
+    size_t n = strlen(subdir);
+    ASSERT_TEXT(n < sizeof(db_subdir) - 1, "strlen(subdir) < sizeof(db_subdir)-1");
+    if (n == 0 || n >= sizeof(db_subdir) - 1) return false;
+    std::string s(subdir);
+    size_t from = 0;
+    for (;;) {
+        size_t to = s.find('\\', from);
+        std::string part = s.substr(from, to == std::string::npos ? std::string::npos : to - from);
+        if (!path_is_plain_name(part.c_str())) return false;
+        if (to == std::string::npos) return true;
+        from = to + 1;
+    }
+}
+
+// Writes bytes as the whole new content of a device file. 1 written, 0 failed (reported).
+int write_file(const std::string &dev_path, const uint8_t *data, long n) {
+    AtomicFile f;
+    if (!f.open(path_host(dev_path.c_str()))) {
+        report_write_failure();
+        return 0;
+    }
+    return db_write_file_block(f, data, n);
+}
+
+// Reads a whole table file of exactly size bytes into out. -1 missing, 0 damaged, 1 read.
+int read_table(const std::string &dev_path, uint8_t *out, long size) {
+    FILE *f = fopen(path_host(dev_path.c_str()).c_str(), "rb");
+    if (!f) {
+        ASSERT_TEXT(false, "hfile != INVALID_HANDLE_VALUE");
+        return -1;
+    }
+    long n = db_read_file_block(f, out, size);
+    return n == size ? 1 : 0;
+}
+
+void load_status(int digit) {
+    std::string path = path_host(file_path(db_area_files[F_STATUS], digit).c_str());
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f) return;
+    DeviceSettings *records[4] = {&status, &saved_settings[0], &saved_settings[1],
+                                  &saved_settings[2]};
+    for (int i = 0; i < 4; i++) {
+        DeviceSettings rec;
+        if (fread(rec.b, 1, SETTINGS_SIZE, f) != size_t(SETTINGS_SIZE)) break;
+        *records[i] = rec;
+        settings_validate(records[i]);
+        if (i == 0) status.set(187, 0, 3, 0);
+    }
+    fclose(f);
+}
+
+int save_status() {
+    AtomicFile f;
+    if (!f.open(path_host(file_path(db_area_files[F_STATUS], current_digit()).c_str()))) {
+        report_write_failure();
+        return 0;
+    }
+    bool ok = f.write(status.b, SETTINGS_SIZE);
+    for (int i = 0; ok && i < 3; i++) ok = f.write(saved_settings[i].b, SETTINGS_SIZE);
+    if (!(ok && f.commit())) {
+        report_write_failure();
+        return 0;
+    }
+    return 1;
+}
+
+int save_tables() {
+    int digit = current_digit();
+    olay_clear_key_icon_names(icontab);
+    return write_file(file_path(db_area_files[F_ICONTAB], digit), &icontab[0][0], ICONTAB_SIZE) &&
+           write_file(file_path(db_area_files[F_KEYTAB], digit), &keytab[0][0], KEYTAB_SIZE);
+}
+
+int save_name() {
+    long n = long(strnlen(area_name, AREA_NAME_LEN));
+    uint8_t field[AREA_NAME_LEN] = {};
+    memcpy(field, area_name, size_t(n));
+    if (n == 0) n = AREA_NAME_LEN;
+    return write_file(file_path(db_area_files[F_AREA], current_digit()), field, n);
+}
+
+void load_name(int digit) {
+    memset(area_name, 0, sizeof area_name);
+    FILE *f = fopen(path_host(file_path(db_area_files[F_AREA], digit).c_str()).c_str(), "rb");
+    if (!f) return;
+    size_t n = fread(area_name, 1, AREA_NAME_LEN, f);
+    area_name[n] = 0;
+    fclose(f);
+}
+
+void delete_search_file() {
+    char name[16];
+    snprintf(name, sizeof name, "VOC\\DASEARCH.%d", current_digit());
+    crt_remove(name);
+}
+
+void load_from_default(int area) {
+    db_clear_area(area);
+    snprintf(db_subdir, sizeof db_subdir, "%s", "Default");
+    db_load_area(area, 0);
+    db_subdir[0] = 0;
+    db_dirty[area] = 1;
+}
+
+void reload(int area) {
+    db_clear_area(area);
+    db_subdir[0] = 0;
+    db_load_area(area, 0);
+    db_dirty[area] = 0;
+}
+
+}  // namespace
+
+char *db_file_name(const char *tmpl) {
+    static char fname[60];
+    std::string s = "VOC\\";
+    if (db_subdir[0]) {
+        s += db_subdir;
+        s += '\\';
+    }
+    s += tmpl;
+    ASSERT_TEXT(s.size() < sizeof(fname) - 1, "strlen(fname) < sizeof(fname) - 1");
+    snprintf(fname, sizeof fname, "%s", s.c_str());
+    return fname;
+}
+
+long db_read_file_block(FILE *f, uint8_t *dst, long max) {
+    uint8_t *buf = static_cast<uint8_t *>(buf_get(22, kBlock));
+    if (!buf) {
+        fclose(f);
+        return -1;
+    }
+    long total = 0;
+    bool bad = false;
+    for (;;) {
+        size_t n = fread(buf, 1, size_t(kBlock), f);
+        if (n == 0) break;
+        if (total + long(n) > max) {
+            bad = true;
+            break;
+        }
+        db_mem_write(dst + total, buf, n);
+        total += long(n);
+    }
+    if (ferror(f)) bad = true;
+    fclose(f);
+    buf_free(&buf);
+    return bad ? -1 : total;
+}
+
+int db_write_file_block(AtomicFile &f, const uint8_t *src, long count) {
+    ASSERT_TEXT(count > 0, "bytes > 0");
+    uint8_t *buf = static_cast<uint8_t *>(buf_get(76, kBlock));
+    bool ok = buf != nullptr;
+    for (long done = 0; ok && done < count;) {
+        long n = count - done < kBlock ? count - done : kBlock;
+        db_mem_read(buf, src + done, size_t(n));
+        ok = f.write(buf, size_t(n));
+        done += n;
+    }
+    if (buf) buf_free(&buf);
+    if (!(ok && f.commit())) {
+        f.abandon();
+        report_write_failure();
+        return 0;
+    }
+    return 1;
+}
+
+int db_save_area(int area) {
+    if (area < COMM_AREA || area > ACT_AREA || !db_area_start(area)) {
+        ASSERT_TEXT(false, "FALSE");
+        return 0;
+    }
+    AtomicFile f;
+    if (!f.open(path_host(file_path(area_template(area), current_digit()).c_str()))) {
+        report_write_failure();
+        return 0;
+    }
+    uint8_t *start = db_area_start(area);
+    long n = long(db_area_end(area) - start);
+    const uint8_t version = DB_FILE_VERSION;
+    if (!f.write(&version, 1)) {
+        report_write_failure();
+        return 0;
+    }
+    if (n > 0) return db_write_file_block(f, start, n);
+    if (!f.commit()) {
+        report_write_failure();
+        return 0;
+    }
+    return 1;
+}
+
+void db_save_all(int force_all, int show_wait) {
+    Notice notice;
+    if (db_check()) {
+        bool any = db_tables_dirty || db_name_dirty || wp_dict_changed;
+        for (int a = COMM_AREA; a <= ACT_AREA; a++) any = any || db_dirty[a];
+        if (show_wait && any) notice.Open(prompt_text(169), 0);
+        for (int a = COMM_AREA; a <= ACT_AREA; a++)
+            if ((db_dirty[a] || force_all) && db_save_area(a)) db_dirty[a] = 0;
+        if ((db_tables_dirty || force_all) && save_tables()) db_tables_dirty = 0;
+        if ((db_name_dirty || force_all) && save_name()) db_name_dirty = 0;
+        if (wp_dict_changed) {
+            wp_dict_save();
+            wp_dict_changed = 0;
+        }
+        if (search_db_stale) {
+            it_rebuild_search_db();
+            if (it_is_search_db) {
+                it_save();
+                search_db_stale = 0;
+            }
+        }
+    }
+    save_status();
+    globals.Save(force_all);
+    notice.Close();
+}
+
+int db_load_area(int area, int digit) {
+    if (area < COMM_AREA || area > ACT_AREA || !db_area_start(area)) return -1;
+    if (digit == 0) digit = 1;
+    FILE *f = fopen(path_host(file_path(area_template(area), digit).c_str()).c_str(), "rb");
+    if (!f) return -1;
+    db_dirty[area] = 0;
+    if (fgetc(f) != DB_FILE_VERSION || fseek(f, 0, SEEK_END) != 0) {
+        fclose(f);
+        show_old_database();
+        return area - 1;
+    }
+    long size = ftell(f) - 1;
+    if (size <= 0 || fseek(f, 1, SEEK_SET) != 0) {
+        fclose(f);
+        return area - 1;
+    }
+    if (size > db_block_room(area)) {
+        fclose(f);
+        if (area == IR_AREA)
+            ASSERT_TEXT(false, "ir_mem_used + size <= IRDB_MAX_MEM");
+        else
+            ASSERT_TEXT(false, "mem_used + size <= DB_MAX_MEM");
+        return area - 1;
+    }
+    uint8_t *at = db_area_start(area);
+    db_open_gap(at, size);
+    long got = db_read_file_block(f, at, size);
+    if (got != size || !db_image_valid(area, at, size)) {
+        // A damaged image is taken out again: the area stays as it was.
+        db_close_gap(at, size);
+        show_old_database();
+        return area - 1;
+    }
+    if (area == IR_AREA)
+        ir_mem_used += size;
+    else
+        mem_used += size;
+    return area - 1;
+}
+
+int db_load_icontab(int digit) {
+    if (digit == 0) digit = 1;
+    uint8_t image[ICONTAB_SIZE];
+    int r = read_table(file_path(db_area_files[F_ICONTAB], digit), image, ICONTAB_SIZE);
+    if (r < 0) return 0;
+    if (r == 0 || !icontab_image_valid(image)) {
+        show_old_database();
+        return 0;
+    }
+    memcpy(icontab, image, sizeof image);
+    return 1;
+}
+
+int db_load_keytab(int digit) {
+    if (digit == 0) digit = 1;
+    uint8_t image[KEYTAB_SIZE];
+    int r = read_table(file_path(db_area_files[F_KEYTAB], digit), image, KEYTAB_SIZE);
+    if (r < 0) return 0;
+    if (r == 0 || !keytab_image_valid(image)) {
+        show_old_database();
+        return 0;
+    }
+    memcpy(keytab, image, sizeof image);
+    return 1;
+}
+
+int db_load_user_area(const char *subdir) {
+    int digit;
+    if (subdir) {
+        if (!subdir_ok(subdir)) return 0;
+        snprintf(db_subdir, sizeof db_subdir, "%s", subdir);
+        digit = 1;
+    } else {
+        db_subdir[0] = 0;
+        digit = current_digit();
+    }
+    if (_access(file_path(db_area_files[F_STATUS], digit).c_str(), 0) != 0) {
+        db_subdir[0] = 0;
+        return 0;
+    }
+    load_status(digit);
+    db_load_area(COMM_AREA, digit);
+    db_load_area(SPELL_AREA, digit);
+    if (!subdir) {
+        db_load_area(DICT_AREA, digit);
+        db_load_area(IR_AREA, digit);
+    }
+    db_load_area(NB_AREA, digit);
+    db_load_area(ACT_AREA, digit);
+    int icons_ok = db_load_icontab(digit);
+    int keys_ok = db_load_keytab(digit);
+    // The tables of the area that was loaded before must not stay in use.
+    if (!icons_ok || !keys_ok) {
+        int size_code = int(status.get(9, 0, 2));
+        ovl_blank_tables(size_code ? size_code : KEYS128);
+    }
+    load_name(digit);
+    ovl_find_hit_key();
+    act_build_list();
+    db_subdir[0] = 0;
+    return 1;
+}
+
+void db_load_default_dict() {
+    load_from_default(DICT_AREA);
+}
+void db_load_default_ir() {
+    load_from_default(IR_AREA);
+}
+void db_reload_dictionary() {
+    reload(DICT_AREA);
+}
+void db_reload_ir() {
+    reload(IR_AREA);
+}
+
+void db_mark_all_dirty() {
+    for (int a = COMM_AREA; a <= ACT_AREA; a++) db_dirty[a] = 1;
+    db_tables_dirty = 1;
+    db_name_dirty = 1;
+    wp_dict_changed = 1;
+    search_db_stale = 1;
+}
+
+void db_erase_vocabulary(int all_areas, int blank_tables) {
+    db_init(0);
+    ASSERT(mem_used == 0);
+    if (!all_areas) {
+        delete_search_file();
+        if (blank_tables) ovl_reset();
+        rsp_delete_all(0, -1, 0);
+        nb_delete_area_files(0);
+        act_build_list();
+        return;
+    }
+    settings_factory_defaults(0);
+    for (int area = NUM_USER_AREAS; area >= 1; area--) {
+        globals.Area.Set(area, 1);
+        delete_search_file();
+        snprintf(area_name, sizeof area_name, prompt_text(410), area);
+        ovl_reset();
+        db_save_all(1, 0);
+        rsp_delete_all(0, -1, 0);
+        nb_delete_area_files(0);
+    }
+    icon_delete_all_imports();
+    act_build_list();
+}
+
+int db_copy_file(const char *dev_src, const char *dev_target) {
+    if (_access(dev_target, 0) == 0) {
+        ASSERT_TEXT(false, "_access(target, 0)");
+        ASSERT_TEXT(false, "result");
+        return 0;
+    }
+    std::vector<uint8_t> data;
+    bool ok = file_read_all(path_host(dev_src), data) &&
+              file_write_atomic(path_host(dev_target), data.data(), data.size());
+    ASSERT_TEXT(ok, "result");
+    return ok ? 1 : 0;
+}
+
+int db_startup_load() {
+    if (db_load_user_area(nullptr)) {
+        wp_dict_load(nullptr);
+        return 1;
+    }
+    settings_factory_defaults(1);
+    ovl_reset();
+    db_load_default_ir();
+    wp_dict_load_default();
+    db_mark_all_dirty();
+    return 0;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Keyboard sizes and blank overlays: the blank key and icon tables, and the hit key.
+
+// Blank key and icon tables and the blank overlay for the current size code (settings
+// byte 9, bits 0-2). A size without keys only sets the blank overlay.
+void ovl_reset();
+// The blank key and icon tables for a size code 1..7, the overlay left as it is; a size
+// without keys leaves the tables as they are.
+void ovl_blank_tables(int size_code);
+
+// The key whose icon-layer code is the hit (lowest number first), 255 when none.
+extern int ovl_hit_key;
+void ovl_find_hit_key();

@@ -1,0 +1,13 @@
+// User-area names until user areas are built: every area has no name of its own, so each
+// reads as "Area %d".
+
+#include <cstdio>
+
+#include "runtime/assert.h"
+#include "runtime/prompts.h"
+#include "vocabulary/user_area.h"
+
+void area_get_name(int area, char *out) {
+    ASSERT(area > 0 && area <= NUM_USER_AREAS);
+    snprintf(out, AREA_NAME_LEN + 1, prompt_text(410), area);
+}
