@@ -57,9 +57,13 @@ void setup_folder() {
     if (done) return;
     done = true;
     std::string tmpl = (std::filesystem::temp_directory_path() / "kvbench-XXXXXX").string();
+    static std::string folder;
     char *p = mkdtemp(tmpl.data());
-    path_set_data_folder(p ? p : "/tmp");
-    std::filesystem::create_directories(std::string(p ? p : "/tmp") + "/VOC");
+    if (!p) abort();
+    folder = p;
+    atexit([] { std::filesystem::remove_all(folder); });
+    path_set_data_folder(folder);
+    std::filesystem::create_directories(folder + "/VOC");
     buf_init_guards();
     db_init(1);
     globals.Area.value = 1;

@@ -14,5 +14,6 @@ void olay_set_blank(int keys);
 
 // Makes the folder of the default overlays when it is missing (once, at start).
 void olay_init_defaults();
-// Loading the current overlay picture: host/olay_bitmap.h.
+// Loads the current user area's overlay picture (the toolbox picture while the toolbox is
+// open) and draws it on the face; reload_index 1 also re-reads its icon index.
 void olay_load_bitmap(int reload_index);

@@ -9,3 +9,6 @@ void olay_set_blank(int keys) {
 // Seam until the overlay pictures are built: the default overlay folder is not made, since
 // making it empty would keep the factory overlays from ever being copied into it.
 void olay_init_defaults() {}
+
+// Seam until the overlay pictures are built: no picture is loaded or drawn.
+void olay_load_bitmap(int reload_index) { (void)reload_index; }

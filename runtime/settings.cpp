@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "access/scan_restart.h"
-#include "host/olay_bitmap.h"
+#include "host/Kbd_Olay.h"
 #include "language/wp_status.h"
 #include "runtime/io.h"
 #include "runtime/io_beep.h"

@@ -622,7 +622,7 @@ int db_delete(int area, const uint8_t *key, int ilen) {
         db_close_gap(FoundMainLink.m_lAddress, removed);
     } else {
         ASSERT(FoundMainLink.m_lAddress != INVALID);
-        (void)0;
+        if (r.bLast()) g_pred.SetLast(true);
         FoundMainLink.AddToLength(-size);
         removed = size;
         db_close_gap(r.m_lAddress, removed);

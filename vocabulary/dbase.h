@@ -201,3 +201,7 @@ int db_startup_load();
 
 // Lights the keys that can continue the current icon sequence.
 void db_predict_icons(int redraw);
+// The keys that can continue the current icon sequence: byte = key column, bit = key row.
+extern uint8_t icon_predict_mask[16];
+// Tells the sequence-flash thread to stop; whether it was running.
+int db_stop_flash();

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gtk/filedialog_gtk.h"
 #include "platform/gtk/gtk_platform.h"
 #include "platform/msgbox.h"
 #include "platform/pump.h"
@@ -553,6 +554,7 @@ bool plat_gtk_init() {
     plat_set_pump(&g_pump);
     plat_set_msgbox(&g_box);
     plat_set_window(&g_window);
+    gtk_file_dialog_install(nullptr);  // parented to the active window when it opens
     plat_set_single_instance_service(single_instance);
     g_unix_signal_add(SIGTERM, on_signal, nullptr);
     g_unix_signal_add(SIGHUP, on_signal, nullptr);

@@ -82,8 +82,11 @@ struct DbFixture : ::testing::Test {
         while (!ml.bEndOfList()) {
             DbRecord r;
             uint8_t *p = mainlink_first_record(ml);
-            for (;;) {
+            uint8_t *end = ml.m_lAddress + ml.Length();
+            // Bounded by the group, so that a broken chain fails instead of hanging.
+            while (p < end) {
                 r.Read(p);
+                if (r.iTotalSize() == 0) break;
                 Bytes k{ml.FirstByte()};
                 k.insert(k.end(), r.KeyTail(), r.KeyTail() + r.iKeyLen() - 1);
                 out.push_back(k);
