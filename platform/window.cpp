@@ -12,8 +12,8 @@ WindowBackend *plat_window_backend() { return B(); }
 
 bool plat_window_available() { return B() != nullptr; }
 bool plat_window_create(const std::string &title, int x, int y, bool centred,
-                        const WindowHandlers &h) {
-    return B() && B()->create(title, x, y, centred, h);
+                        const std::vector<MenuRow> &menu, const WindowHandlers &h) {
+    return B() && B()->create(title, x, y, centred, menu, h);
 }
 void plat_window_destroy() {
     if (B()) B()->destroy();

@@ -47,8 +47,9 @@ struct Accel {
 class WindowBackend {
 public:
     virtual ~WindowBackend() = default;
+    // The window comes with its menu bar, so the face's place counts it from the start.
     virtual bool create(const std::string &title, int x, int y, bool centred,
-                        const WindowHandlers &h) = 0;
+                        const std::vector<MenuRow> &menu, const WindowHandlers &h) = 0;
     virtual void destroy() = 0;
     virtual bool exists() = 0;
     virtual void set_title(const std::string &title) = 0;
@@ -67,6 +68,9 @@ public:
     virtual void menu_delete(int id) = 0;
     virtual void menu_append(int popup_index, int id, const std::string &label) = 0;
     virtual void accel_set(const std::vector<Accel> &table) = 0;
+    // A beep: kind 0 the default sound, 1 the exclamation. Callable from any thread (the
+    // back end plays it on the main thread).
+    virtual void plat_beep(int kind) {}
 };
 void plat_set_window(WindowBackend *b);
 WindowBackend *plat_window_backend();  // nullptr when none
@@ -75,7 +79,7 @@ bool plat_window_available();
 // Creates and shows the window at the face's screen origin (x, y), or centred when
 // centred is set. False when no window can be made.
 bool plat_window_create(const std::string &title, int x, int y, bool centred,
-                        const WindowHandlers &h);
+                        const std::vector<MenuRow> &menu, const WindowHandlers &h);
 void plat_window_destroy();
 bool plat_window_exists();
 void plat_window_set_title(const std::string &title);
@@ -115,8 +119,10 @@ void plat_set_single_instance_service(bool (*fn)(const std::string &, void (*)()
 #include <map>
 class FakeWindow : public WindowBackend {
 public:
-    bool create(const std::string &t, int x, int y, bool c, const WindowHandlers &h) override {
+    bool create(const std::string &t, int x, int y, bool c, const std::vector<MenuRow> &menu,
+                const WindowHandlers &h) override {
         created = true, title = t, pos_x = x, pos_y = y, centred = c, handlers = h;
+        menu_set(menu);
         return create_ok;
     }
     void destroy() override { created = false; }
@@ -148,6 +154,7 @@ public:
         appended.push_back({p, id, l}), labels[id] = l;
     }
     void accel_set(const std::vector<Accel> &t) override { accels = t; }
+    void plat_beep(int kind) override { ++beeps, ++(kind ? beeps_exclamation : beeps_default); }
 
     struct Appended {
         int popup, id;
@@ -157,6 +164,7 @@ public:
     std::string title;
     int pos_x = 0, pos_y = 0, screen_w = 1920, screen_h = 1080;
     int invalidations = 0, paints = 0, presents = 0;
+    int beeps = 0, beeps_default = 0, beeps_exclamation = 0;
     WindowHandlers handlers;
     std::vector<MenuRow> rows;
     std::map<int, std::string> labels;

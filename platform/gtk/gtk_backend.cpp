@@ -21,6 +21,7 @@
 #include "platform/pump.h"
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "platform/thread.h"
 #include "platform/window.h"
 
 namespace {
@@ -108,7 +109,7 @@ public:
 class GtkFaceWindow : public WindowBackend {
 public:
     bool create(const std::string &title, int x, int y, bool centred,
-                const WindowHandlers &h) override;
+                const std::vector<MenuRow> &menu, const WindowHandlers &h) override;
     void destroy() override;
     bool exists() override { return win_ != nullptr; }
     void set_title(const std::string &t) override {
@@ -145,6 +146,17 @@ public:
     }
     void menu_append(int popup_index, int id, const std::string &label) override;
     void accel_set(const std::vector<Accel> &t) override { accels_ = t; }
+    // GTK is touched only on the main thread: a beep from another thread is posted there.
+    void plat_beep(int) override {
+        if (plat_on_main_thread())
+            beep_now(nullptr);
+        else
+            g_idle_add(beep_now, nullptr);
+    }
+    static gboolean beep_now(gpointer) {
+        if (GdkDisplay *d = gdk_display_get_default()) gdk_display_beep(d);
+        return G_SOURCE_REMOVE;
+    }
 
     void flush_dirty();
 
@@ -219,7 +231,7 @@ int HostBox::show(const std::string &text, const std::string &caption, int flags
 }
 
 bool GtkFaceWindow::create(const std::string &title, int x, int y, bool centred,
-                           const WindowHandlers &h) {
+                           const std::vector<MenuRow> &menu, const WindowHandlers &h) {
     if (win_) return true;
     h_ = h;
     win_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -247,8 +259,8 @@ bool GtkFaceWindow::create(const std::string &title, int x, int y, bool centred,
     } else {
         gtk_window_move(GTK_WINDOW(win_), x, y);
     }
+    menu_set(menu);
     gtk_widget_show_all(win_);
-    gtk_widget_hide(menubar_);  // empty until a menu is set
     // Settle the first layout so the face can be put exactly where it was saved.
     for (int i = 0; i < 200 && !gtk_widget_get_mapped(area_); i++) gtk_main_iteration_do(FALSE);
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);

@@ -42,7 +42,7 @@ TEST_F(App, ShowsTheFaceWithItsMenuAndTitle) {
     int wx, wy, ww, wh;
     ASSERT_TRUE(xc.geometry(w, &wx, &wy, &ww, &wh));
     EXPECT_EQ(ww, 743);
-    EXPECT_GT(wh, 578);  // the face and the menu bar above it
+    EXPECT_GT(wh, 578);  // the face and the menu bar above it, from the first frame on
     std::string title = xc.title(w);
     EXPECT_NE(title.find("Kelvador ZAVO, User Area: 1 - "), std::string::npos) << title;
     EXPECT_NE(title.find(" - 3.02 Apr 23, 2007"), std::string::npos) << title;
