@@ -111,3 +111,47 @@ TEST_F(App, ClosingDuringStartUpStillEndsCleanly) {
         EXPECT_EQ(p.wait(10000), 0) << sb.read(sb.root() + "/early.log");
     }
 }
+
+#include "platform/path.h"
+#include "runtime/buffer.h"
+#include "vocabulary/dbase.h"
+
+namespace {
+bool run_and_close(App &t, const char *log) {
+    Process p;
+    if (!t.start(p, log)) return false;
+    unsigned long w = t.wait_window();
+    if (!w) return false;
+    t.xc.close(w);
+    return p.wait(10000) == 0;
+}
+}  // namespace
+
+TEST_F(App, AStoredMessageSurvivesTheProgramsLoadAndSave) {
+    // The first start writes the factory vocabulary; a message is stored beside it.
+    ASSERT_TRUE(run_and_close(*this, "/1.log"));
+    path_set_data_folder(sb.app_data());
+    db_init(1);
+    ASSERT_EQ(db_load_user_area(nullptr), 1);
+    const uint8_t key[] = {12, 40, 7};
+    const char text[] = "Good morning!";
+    ASSERT_EQ(db_store(1, key, 3, reinterpret_cast<const uint8_t *>(text), 13, "greet", "SUN", 0),
+              DB_OK);
+    db_save_all(0, 0);
+    db_free();
+
+    // The program loads the area and saves it again at power-off: nothing is lost.
+    ASSERT_TRUE(run_and_close(*this, "/2.log"));
+    db_init(1);
+    ASSERT_EQ(db_load_user_area(nullptr), 1);
+    uint8_t *buf = nullptr;
+    char label[33], icon[9];
+    int flag = 0;
+    int n = db_read(1, key, 3, &buf, label, icon, &flag);
+    ASSERT_EQ(n, 13);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(buf), 13), text);
+    EXPECT_STREQ(label, "greet");
+    EXPECT_STREQ(icon, "SUN");
+    buf_free(&buf);
+    db_free();
+}
