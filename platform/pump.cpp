@@ -1,6 +1,9 @@
 #include "platform/pump.h"
 
 #include <atomic>
+#include <deque>
+#include <mutex>
+#include <utility>
 
 #include "platform/thread.h"
 
@@ -31,8 +34,37 @@ PumpBackend *plat_pump_backend() {
     PumpBackend *b = g_backend.load();
     return b ? b : &g_idle;
 }
-void plat_pump(bool peek) { plat_pump_backend()->pump(peek); }
+namespace {
+std::mutex g_posted_mu;
+std::deque<std::pair<void (*)(void *), void *>> g_posted;
+}  // namespace
+
+void plat_pump(bool peek) {
+    plat_pump_backend()->pump(peek);
+    plat_run_posted();
+}
 void plat_wake() { plat_pump_backend()->wake(); }
+
+void plat_post_to_main(void (*fn)(void *), void *arg) {
+    {
+        std::lock_guard<std::mutex> g(g_posted_mu);
+        g_posted.emplace_back(fn, arg);
+    }
+    plat_wake();
+}
+
+void plat_run_posted() {
+    for (;;) {
+        std::pair<void (*)(void *), void *> job;
+        {
+            std::lock_guard<std::mutex> g(g_posted_mu);
+            if (g_posted.empty()) return;
+            job = g_posted.front();
+            g_posted.pop_front();
+        }
+        job.first(job.second);
+    }
+}
 
 void FakePump::pump(bool peek) {
     ++steps;

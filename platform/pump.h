@@ -16,10 +16,15 @@ public:
 void plat_set_pump(PumpBackend *b);  // nullptr: the built-in idle pump
 PumpBackend *plat_pump_backend();
 
-// One pump step through the current back end.
+// One pump step through the current back end; then runs what other threads posted.
 void plat_pump(bool peek);
 // Thread-safe wake of the main thread's pump.
 void plat_wake();
+// Thread-safe: runs fn(arg) on the main thread at its next pump step (beeps, menu labels,
+// the speech task: anything that must not run on the thread that asks for it).
+void plat_post_to_main(void (*fn)(void *), void *arg);
+// Runs what was posted; the main thread's pump calls it.
+void plat_run_posted();
 
 // The fake for tests: counts steps and runs a scripted action on each.
 class FakePump : public PumpBackend {

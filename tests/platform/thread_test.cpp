@@ -89,3 +89,20 @@ TEST(Pump, IdlePumpWakesEarly) {
     EXPECT_LT(plat_ticks_ms() - t0, 100u + 50u);
     plat_pump(true);  // a peek never blocks
 }
+
+namespace {
+std::atomic<uint32_t> g_ran_on{0};
+void note_thread(void *) { g_ran_on = plat_thread_id(); }
+}  // namespace
+
+TEST(Pump, WorkPostedFromAnotherThreadRunsOnTheMainThread) {
+    FakePump pump;
+    plat_set_pump(&pump);
+    std::thread t([] { plat_post_to_main(note_thread, nullptr); });
+    t.join();
+    EXPECT_EQ(g_ran_on.load(), 0u);  // not on the posting thread
+    EXPECT_GE(pump.wakes, 1);
+    plat_pump(false);
+    EXPECT_EQ(g_ran_on.load(), plat_thread_id());
+    plat_set_pump(nullptr);
+}
