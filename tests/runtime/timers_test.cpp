@@ -113,11 +113,11 @@ TEST_F(Timers, StartRacingTheTickIsNotLost) {
     });
     // A tick that saw the short period must not write its result over the long start: the
     // start leaves a running timer, never one wiped to 0 (reaching 0 honestly would take
-    // 200 ticks).
+    // hundreds of millions of ticks).
     int lost = 0;
     for (int i = 0; i < 20000; i++) {
         timer_start(t, 3);
-        timer_start(t, 1000);
+        timer_start(t, 4000000000u);
         if (timer_count(t) == 0 || timer_expired(t)) lost++;
     }
     stop = true;
