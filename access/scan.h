@@ -1,6 +1,8 @@
 #pragma once
 // Switch scanning: the scan highlight's save and restore around other drawing.
 
+#include <cstdint>
+
 // Under the device lock, nested by a counter: the first save takes the scan highlight off
 // the screen, the restore that brings the counter back to 0 draws it again. A restore at
 // counter 0 is a failed check.
@@ -15,3 +17,13 @@ void scan_reconfigure(int full);
 void scan_post_switch(int bits, int down);
 // True when the switch event ring holds nothing.
 bool scan_switch_ring_empty();
+
+// The light block of the scan: byte = light column, bit = light row.
+extern uint8_t scan_light_mask[16];
+// Predictive selection of one keyboard location (0..127): 0 only when it is forbidden.
+int scan_location_allowed(int location);
+// Set when a selection was made (the idle pump restarts scanning from it); input from the
+// face clears it.
+extern int scan_selection_done;
+// Set while switch scanning runs.
+extern int scan_running;

@@ -68,8 +68,7 @@ public:
     virtual void menu_delete(int id) = 0;
     virtual void menu_append(int popup_index, int id, const std::string &label) = 0;
     virtual void accel_set(const std::vector<Accel> &table) = 0;
-    // A beep: kind 0 the default sound, 1 the exclamation. Callable from any thread (the
-    // back end plays it on the main thread).
+    // A beep: kind 0 the default sound, 1 the exclamation. Main thread only, like the rest.
     virtual void plat_beep(int kind) {}
 };
 void plat_set_window(WindowBackend *b);

@@ -1,5 +1,3 @@
 #pragma once
-// The error beep of the hardware substitutes.
-
-// Error beep; always 1, so a caller can beep and return its failure in one statement.
-int io_beep();
+// The beeps now live with the other hardware substitutes; include runtime/io_hw.h.
+#include "runtime/io_hw.h"

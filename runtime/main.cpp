@@ -15,6 +15,8 @@
 #include "host/quorvel.h"
 #include "language/language.h"
 #include "language/wordpred.h"
+#include "language/wp_caret.h"
+#include "language/wp_input.h"
 #include "language/wpdbase.h"
 #include "platform/msgbox.h"
 #include "platform/pump.h"
@@ -24,11 +26,14 @@
 #include "runtime/assert.h"
 #include "runtime/buffer.h"
 #include "runtime/crt.h"
+#include "runtime/exec.h"
+#include "runtime/getnext.h"
 #include "runtime/globals.h"
 #include "runtime/io.h"
 #include "runtime/prompts.h"
 #include "runtime/settings.h"
 #include "runtime/status.h"
+#include "runtime/status_cancel.h"
 #include "runtime/timers.h"
 #include "speech/Speech.h"
 #include "ui/Editor.h"
@@ -219,12 +224,44 @@ void DeviceMainLoop() {
     disp_update_window();
     g_device_ready = true;
     if (g_close_pending) PowerOff(1, 0, 1, 0, 0);
-    // The turns of the main loop come with key input; until then the device waits.
-    while (!main_quit()) PumpMessages();
+    while (!main_quit()) main_loop_turn();
+    delete notebook;
+    delete workspace;
+    notebook = workspace = crntedit = nullptr;
+}
+
+void main_loop_turn() {
+    ASSERT(bOneVisibleOneHidden());
+    status_line_refresh();
+    main_turn_refresh();
+    fn_prev = fn_code;
+    fn_p1 = fn_p2 = 0;
+    vl_menu_enable_device_items();
+    wp_new_turn = 1;
+    wp_word_ended = 0;
+    wp_text_typed = 0;
+    wp_caret_moved = 0;
+    fn_code = 0;
+    act_link_flag = 0;
+    int key = WaitForInput(0x12);
+    if (status.bit(137, 0) && status.bit(137, 7)) wp_flash_stop();
+    wp_word_chosen = 0;
+    uint8_t *msg = ProcessInput(key);
+    if (msg) ExecuteMessage(msg, 1);
+    if (rec_pending_letter) {
+        if (status.bit(9, 6))
+            spch_queue_recording(rec_pending_codes, rec_pending_count, rec_pending_letter);
+        rec_pending_letter = 0;
+    }
+    if ((status.get(10, 1, 2) != 2 || status.bit(10, 3)) && status.get(4, 0, 3) != 0)
+        db_predict_icons(0);
 }
 
 void PumpMessages() {
-    if (plat_on_main_thread()) error_screen_run_pending();
+    if (plat_on_main_thread()) {
+        error_screen_run_pending();
+        spch_run_posted_tasks();  // the speech engine's "DECSpeechTaskMessage"
+    }
     plat_pump(pump_must_peek());
 }
 

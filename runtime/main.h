@@ -23,6 +23,8 @@ bool main_quit();
 int WinMain();
 int InitInstance();
 void DeviceMainLoop();
+// One turn of the device main loop: waits for a key, turns it into a message and executes it.
+void main_loop_turn();
 void DeviceStartup();
 
 // Power-off: only save and show_wait have an effect. Never returns.

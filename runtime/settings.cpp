@@ -6,7 +6,7 @@
 #include "host/Kbd_Olay.h"
 #include "language/wp_status.h"
 #include "runtime/io.h"
-#include "runtime/io_beep.h"
+#include "runtime/io_hw.h"
 #include "speech/spch_voice.h"
 #include "ui/debug.h"
 #include "ui/display.h"

@@ -14,6 +14,7 @@
 #include "runtime/assert.h"
 #include "runtime/function.h"
 #include "runtime/globals.h"
+#include "runtime/io_hw.h"
 #include "runtime/kbdcom.h"
 #include "runtime/prompts.h"
 #include "runtime/settings.h"
@@ -27,12 +28,6 @@
 #include "ui/phone.h"
 #include "ui/resources.h"
 #include "vocabulary/store.h"
-
-// Owned by the hardware substitutes; declared here while their header is being written.
-int io_set_speaker_gain();
-int io_set_speaker_level();
-int io_set_earphone_level();
-void io_draw_counter_strip();
 
 char menu_msg[MAX_MENU_MSG + 1];
 std::atomic<int> status_dirty{0};
@@ -246,7 +241,14 @@ void draw_status_line() {
     }
     int right = dateX ? dateX - 16 : batteryX ? batteryX - 16 : entry ? 586 : 687;
     if (globals.PhoneDetect.value) phone_indicator_hook(right - 3);
-    disp_text(bg, fg, 4, menu_msg, Rect{t + 50, 236, right, 262}, 0x108014, 0);
+    // A cleared line is 256 blanks, one more than the ellipsis fitting takes: trailing
+    // blanks show nothing, so they are left out of the drawn text.
+    char shown[MAX_MENU_MSG + 1];
+    size_t n = strlen(menu_msg);
+    while (n > 0 && menu_msg[n - 1] == ' ') n--;
+    memcpy(shown, menu_msg, n);
+    shown[n] = 0;
+    disp_text(bg, fg, 4, shown, Rect{t + 50, 236, right, 262}, 0x108014, 0);
     draw_status_frame(dateX, batteryX, lockShown);
     if (RandomKeysMarker) io_draw_counter_strip();
     status_dirty = 0;

@@ -12,3 +12,7 @@ int nb_get_record(uint8_t *out, int id);
 
 // Saves the open notebook; quiet saves without asking.
 void nb_save(int quiet);
+
+// Makes id the open notebook and loads its text (how 1 open, 2 a form as a new notebook);
+// show makes it the current text window. 1, or 0 when id has no record or no path.
+int nb_open(int id, int how, int show);

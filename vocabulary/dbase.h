@@ -199,9 +199,34 @@ int db_write_file_block(AtomicFile &f, const uint8_t *src, long count);
 // area's files were loaded.
 int db_startup_load();
 
-// Lights the keys that can continue the current icon sequence.
-void db_predict_icons(int redraw);
-// The keys that can continue the current icon sequence: byte = key column, bit = key row.
-extern uint8_t icon_predict_mask[16];
+// ---- Icon prediction and the word search ----
+
+// The lit keys: byte = key column 0..15, bit = key row 0..7 (key = row * 16 + column).
+extern uint8_t db_lit_mask[16];
+// The same mask under the name the lights and the face read.
+extern uint8_t (&icon_predict_mask)[16];
+// Lit keys in whole keys of the current key size; 300 while prediction is off, 128 where
+// it does not apply.
+extern int db_predicted_keys;
+
+// Recomputes and shows the keys that can continue the current icon sequence (no_extras:
+// only the next icons of stored sequences). Returns 1.
+int db_predict_icons(int no_extras);
+// Recounts the lit keys into db_predicted_keys; the count, 0 where it does not apply.
+int db_count_predicted_keys();
+// Spreads a one-cell-per-key mask over every cell of each larger key.
+void db_mask_to_keysize(uint8_t *mask);
+// Clears the lit keys and their lights.
+void db_lights_off();
+// Finds and shows the shortest sequence under which word is stored; 1 found, 0 not.
+int db_word_search(const char *word);
+// Shows "Stored at:" with the icons' names and flashes the way to their keys.
+void db_show_sequence(const uint8_t *icons, int count);
 // Tells the sequence-flash thread to stop; whether it was running.
 int db_stop_flash();
+
+// The flash thread's waits (sleeps of ms unless the run flag is cleared first): tests
+// replace them so the timed steps run at once. nullptr restores real sleeping.
+void db_set_flash_sleep_for_test(void (*sleep_ms)(unsigned ms));
+// Test helper: waits until a running flash thread has ended.
+void db_join_flash_for_test();

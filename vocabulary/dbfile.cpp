@@ -271,6 +271,8 @@ int db_save_area(int area) {
 
 void db_save_all(int force_all, int show_wait) {
     Notice notice;
+    // A data folder made by hand may lack VOC (and a set's folder): the files go there.
+    path_make_dirs(db_subdir[0] ? (std::string("VOC\\") + db_subdir).c_str() : "VOC");
     if (db_check()) {
         bool any = db_tables_dirty || db_name_dirty || wp_dict_changed;
         for (int a = COMM_AREA; a <= ACT_AREA; a++) any = any || db_dirty[a];

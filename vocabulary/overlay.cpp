@@ -5,11 +5,19 @@
 #include <cstdio>
 #include <cstring>
 
+#include "access/scan.h"
+#include "access/scan_menu.h"
 #include "host/Kbd_Olay.h"
 #include "runtime/io.h"
 #include "runtime/prompts.h"
 #include "runtime/settings.h"
+#include "runtime/toolbox.h"
+#include "ui/Editor.h"
+#include "ui/menu.h"
+#include "vocabulary/activity_frame.h"
 #include "vocabulary/keytab.h"
+#include "vocabulary/smblx.h"
+#include "vocabulary/store.h"
 
 int ovl_hit_key = 255;
 
@@ -65,4 +73,71 @@ void ovl_find_hit_key() {
             return;
         }
     }
+}
+
+// ---- the key prompt ----
+
+namespace {
+
+const DevMenuRow kKeyPromptRows[] = {
+    {menu_item_close, P_CANCEL, 38, 9, 64},
+};
+
+}  // namespace
+
+int ovl_prompt_for_key(const char *prompt, int flags) {
+    MenuCtx ctx;
+    menu_ctx_save(&ctx, 1);
+    InputModeRec saved;
+    input_mode_save(&saved);
+    if (status.bit(10, 3)) close_toolbox();
+    smblx_mode_semblex(0);
+    accept_every_key = 1;
+    in_menu = 0;
+    scan_end_special_mode(1);
+    led_state_save();
+    scan_menu_changed();
+    led_state_restore();
+
+    Editor *ed = crntedit;
+    bool hid = false;
+    if (ed && (!ctx.wasActive || in_get_entry)) {
+        ed->Hide();
+        hid = true;
+    }
+
+    menutab = kKeyPromptRows;
+    menu_rows = 1;
+    menu_first = 0;
+    menu_set_title(prompt);
+    in_menu = 1;
+    menu_redraw(1);
+
+    int key = -1;
+    for (;;) {
+        smblx_selecting = 1;
+        key = WaitForInput(flags);
+        smblx_selecting = 0;
+        if (key < 0 || (key & 0x8000)) continue;  // releases are not choices
+        if (key == 0 && last_pc_key) {
+            // A PC key is no keyboard location: Esc cancels, anything else is refused.
+            if (last_pc_key == 27) {
+                key = 128;
+                break;
+            }
+            io_beep();
+            continue;
+        }
+        if (key == 210 || key < 129) break;
+        io_beep();
+    }
+
+    accept_every_key = 0;
+    in_menu = 0;
+    io_key_highlight_off();
+    if (hid && crntedit == ed) ed->Show();
+    input_mode_restore(&saved);
+    act_frame_drawn = 0;
+    menu_ctx_restore(&ctx);
+    return key == 128 ? -1 : key;
 }

@@ -11,3 +11,7 @@ void ovl_blank_tables(int size_code);
 // The key whose icon-layer code is the hit (lowest number first), 255 when none.
 extern int ovl_hit_key;
 void ovl_find_hit_key();
+
+// Shows prompt as the title of a one-row menu and waits for a key (flags go to
+// WaitForInput): the key location 0..127, 210 for the user key, -1 for Cancel.
+int ovl_prompt_for_key(const char *prompt, int flags);

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "platform/alsa/alsa_backend.h"
+#include "platform/espeak/espeak_backend.h"
 #include "platform/gtk/gtk_platform.h"
 #include "platform/path.h"
 #include "runtime/main.h"
@@ -25,5 +27,7 @@ int main(int, char **) {
         fprintf(stderr, "kelvador-zavo: cannot open the display\n");
         return 1;
     }
+    plat_alsa_install();
+    plat_espeak_install(alsa_wave_sink());
     return WinMain() ? 0 : 0;
 }

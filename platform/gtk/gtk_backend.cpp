@@ -21,7 +21,6 @@
 #include "platform/pump.h"
 #include "platform/registry.h"
 #include "platform/text.h"
-#include "platform/thread.h"
 #include "platform/window.h"
 
 namespace {
@@ -146,16 +145,8 @@ public:
     }
     void menu_append(int popup_index, int id, const std::string &label) override;
     void accel_set(const std::vector<Accel> &t) override { accels_ = t; }
-    // GTK is touched only on the main thread: a beep from another thread is posted there.
     void plat_beep(int) override {
-        if (plat_on_main_thread())
-            beep_now(nullptr);
-        else
-            g_idle_add(beep_now, nullptr);
-    }
-    static gboolean beep_now(gpointer) {
         if (GdkDisplay *d = gdk_display_get_default()) gdk_display_beep(d);
-        return G_SOURCE_REMOVE;
     }
 
     void flush_dirty();

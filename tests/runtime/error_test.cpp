@@ -102,14 +102,22 @@ TEST_F(Errors, OffTheMainThreadAReportIsHandedToTheMainThread) {
     EXPECT_NE(box.shown[0].text.find("Expr: from the timer"), std::string::npos);
 }
 
+namespace {
+// F1 on the PC keyboard, a few pump steps into the report.
+void press_f1_on_step(int step, void *) {
+    if (step == 3) pending_pc_key = 0x3B00;
+}
+}  // namespace
+
 TEST_F(Errors, InDisplayReportIsLeftByItsKeys) {
     main_set_startup(false);
     FakePump pump;
+    pump.on_step = press_f1_on_step;
     plat_set_pump(&pump);
     AssertFail("p", "menu.c", 9);
     plat_set_pump(nullptr);
     EXPECT_TRUE(box.shown.empty());
-    EXPECT_GE(pump.steps, 1);  // the report pumped while it waited
+    EXPECT_GE(pump.steps, 3);  // the report pumped while it waited for its key
     EXPECT_FALSE(error_screen_is_up());
     EXPECT_FALSE(io_error_reporting_off());  // on again after the report
 }

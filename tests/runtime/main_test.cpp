@@ -24,6 +24,7 @@ struct Start : ::testing::Test {
         plat_set_window(&win);
         plat_set_msgbox(&box);
         main_set_exit_hook_for_test(throw_on_exit);
+        main_set_startup(true);  // as at program start
     }
     void TearDown() override {
         plat_set_window(nullptr);
@@ -92,6 +93,8 @@ void close_on_second_step(int step, void *) {
     if (step == 2) {
         g_closes++;
         main_on_close(0);
+    } else if (step > 2) {
+        pending_pc_key = 0x3B00;  // F1 continues an error report that waits for a key
     }
 }
 }  // namespace
@@ -100,6 +103,7 @@ TEST_F(Start, StartupRunsToTheLoopAndClosingSaves) {
     FakePump pump;
     pump.on_step = close_on_second_step;
     plat_set_pump(&pump);
+    dir.write("VOC/README.txt", "");  // the data folder as the factory files seed it
     ASSERT_EQ(InitInstance(), 1);
     EXPECT_TRUE(main_in_startup());
     try {

@@ -523,6 +523,14 @@ TEST_F(Display, MenuMessageIsCut) {
     clear_menu_msg(0);
     EXPECT_EQ(strlen(menu_msg), 256u);
     EXPECT_EQ(menu_msg[0], ' ');
+    // A cleared line draws without a report, whatever the message area's width.
+    status.set_bit(30, 7, true);
+    for (bool battery : {false, true}) {
+        status.set_bit(9, 7, battery);
+        clear_menu_msg(1);
+        draw_status_line();
+    }
+    EXPECT_FALSE(reports_.saw("strlen(text) < BUF256"));
 }
 
 // The face as screen start-up leaves it.

@@ -1,0 +1,3 @@
+#pragma once
+// Memory transfer.
+void qvt_menu();

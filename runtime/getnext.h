@@ -1,0 +1,31 @@
+#pragma once
+// Next input for modal loops: menus, the text entry and the calculator take one input item
+// at a time from here, never from the key ring themselves.
+
+#include <cstdint>
+
+// The current input item: a character (0 none) or a function code (0 none) with its
+// parameter bytes, and the function code of the item before.
+extern int cur_char;
+extern int fn_code;
+extern uint8_t fn_p1, fn_p2;
+extern int fn_prev;
+
+enum { GN_MENU = 1, GN_ENTRY = 2, GN_CALC = 4 };
+
+// Delivers exactly one input item for the loop of that mode.
+void get_next(int mode);
+
+// Test hook: input items that take the place of key waits. An item with key >= 0 is a key
+// code (pc_word is the PC key word of key 0) translated as a real key press; otherwise ch
+// or fn is delivered as it stands. When the script runs dry, the running menu is ended
+// and no item is delivered.
+struct InputItem {
+    int key;
+    unsigned pc_word;
+    int ch;
+    int fn;
+};
+void getnext_script_for_test(const InputItem *items, int n);
+int getnext_script_left_for_test();
+void getnext_reset_for_test();

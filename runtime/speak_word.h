@@ -1,0 +1,9 @@
+#pragma once
+// PLURAL, and speaking the word, the time and the date.
+
+// Turns the last word of the current editor into its plural.
+void morph_word();
+// code 95 SPEAK WORD or 90 SPEAK NEXT WORD.
+void speak_word(int code);
+// which 2 the time, 3 the date.
+void speak_time_date(int which);

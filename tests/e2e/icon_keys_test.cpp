@@ -1,0 +1,134 @@
+// Icon keys on the real window: a stored two-icon sequence lights its second key after the
+// first is clicked, and the second click shows the stored message in the text window.
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/path.h"
+#include "runtime/buffer.h"
+#include "runtime/settings.h"
+#include "tests/e2e/harness.h"
+#include "vocabulary/dbase.h"
+#include "vocabulary/keytab.h"
+
+namespace {
+
+void sleep_ms(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+constexpr int K1 = 0x12;  // row 1, column 2
+constexpr int K2 = 0x25;  // row 2, column 5
+
+// Face points of a key's centre and of its small light (the face is the window's bottom).
+int key_x(int k) {
+    return 3 + 46 * (k & 15) + 23;
+}
+int key_y(int k) {
+    return 264 + 39 * (k >> 4) + 20;
+}
+int light_x(int k) {
+    return 46 * (k & 15) + 7 + 4;
+}
+int light_y(int k) {
+    return 39 * (k >> 4) + 281 + 4;
+}
+
+struct IconKeys : ::testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(x.start());
+        ASSERT_TRUE(xc.open(x.display()));
+    }
+    bool start(Process &p, const std::string &log) {
+        return p.start({KV_APP_BINARY}, sb.env(x.display()), sb.app_data(), sb.root() + log);
+    }
+    unsigned long wait_window() { return xc.find_window("Kelvador ZAVO, User Area", 10000); }
+    // Dark pixels of the text window's first lines (the scroll bar left out).
+    static int ink(const XImageRgb &img, int top) {
+        int n = 0;
+        for (int y = 24; y < 120; y++)
+            for (int x = 52; x < 660; x++) {
+                uint32_t c = img.at(x, top + y);
+                n += ((c >> 16 & 255) + (c >> 8 & 255) + (c & 255)) < 3 * 128;
+            }
+        return n;
+    }
+    Xvfb x;
+    Sandbox sb;
+    XClient xc;
+};
+
+TEST_F(IconKeys, TwoIconSequenceLightsTheNextKeyAndShowsItsMessage) {
+    // The first start writes the factory vocabulary; the fixture goes in beside it.
+    {
+        Process p;
+        ASSERT_TRUE(start(p, "/1.log"));
+        unsigned long w = wait_window();
+        ASSERT_NE(w, 0u) << sb.read(sb.root() + "/1.log");
+        xc.close(w);
+        ASSERT_EQ(p.wait(10000), 0);
+    }
+    path_set_data_folder(sb.app_data());
+    db_init(1);
+    ASSERT_EQ(db_load_user_area(nullptr), 1);
+    status.set(10, 1, 2, 2);       // icon-sequence entry
+    status.set_bit(10, 3, false);  // toolbox closed
+    status.set(31, 1, 2, 3);       // icon prediction High
+    status.set(9, 0, 2, 1);        // 128 keys
+    status.set(9, 3, 4, 0);        // no theme
+    for (int c = 0; c < 16; c++) status.b[12 + c] = 0xFF;
+    for (int k : {K1, K2}) {
+        keytab[k][KEYREC_ICON] = uint8_t(k);
+        keytab[k][KEYREC_SEMBLEX] = 0;
+        icontab[k][ICONREC_KEY] = uint8_t(k);
+        icontab[k][ICONREC_FLAGS] = 0;
+    }
+    db_tables_dirty = 1;
+    const uint8_t key[] = {K1, K2};
+    const char text[] = "Hello there";
+    db_delete(COMM_AREA, key, 2);
+    ASSERT_EQ(db_store(COMM_AREA, key, 2, reinterpret_cast<const uint8_t *>(text),
+                       int(strlen(text)), nullptr, nullptr, 0),
+              DB_OK);
+    db_save_all(0, 0);
+    db_free();
+
+    Process p;
+    ASSERT_TRUE(start(p, "/2.log"));
+    unsigned long w = wait_window();
+    ASSERT_NE(w, 0u) << sb.read(sb.root() + "/2.log");
+    int wx, wy, ww, wh;
+    ASSERT_TRUE(xc.geometry(w, &wx, &wy, &ww, &wh));
+    int top = wh - 578;
+    sleep_ms(500);
+    XImageRgb before = xc.capture(w);
+    ASSERT_EQ(before.w, 743);
+    uint32_t light_off = before.at(light_x(K2), top + light_y(K2));
+
+    xc.click(w, key_x(K1), top + key_y(K1));
+    XImageRgb img;
+    for (int i = 0; i < 100; i++) {
+        sleep_ms(50);
+        img = xc.capture(w);
+        if (img.at(light_x(K2), top + light_y(K2)) != light_off) break;
+    }
+    EXPECT_NE(img.at(light_x(K2), top + light_y(K2)), light_off) << "the second key is not lit";
+    EXPECT_TRUE(xc.save_png(w, e2e_output_dir() + "/icon-keys-first.png"));
+    int ink_before = ink(img, top);
+
+    xc.click(w, key_x(K2), top + key_y(K2));
+    for (int i = 0; i < 100; i++) {
+        sleep_ms(50);
+        img = xc.capture(w);
+        if (ink(img, top) > ink_before + 150) break;
+    }
+    EXPECT_GT(ink(img, top), ink_before + 150) << "no text reached the text window";
+    EXPECT_TRUE(xc.save_png(w, e2e_output_dir() + "/icon-keys-message.png"));
+    xc.close(w);
+    EXPECT_EQ(p.wait(10000), 0);
+}
+
+}  // namespace

@@ -1,0 +1,360 @@
+// The editor's text model: the buffer, the selection, the mark, insertion and typing, and
+// the conversion of stored messages into editor text.
+
+#include "ui/Editor.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "language/wordpred.h"
+#include "runtime/assert.h"
+#include "runtime/function.h"
+#include "runtime/io_hw.h"
+#include "runtime/prompts.h"
+#include "runtime/status.h"
+#include "ui/display.h"
+#include "ui/notebook.h"
+
+Editor *crntedit = nullptr;
+Editor *workspace = nullptr;
+Editor *notebook = nullptr;
+Editor *edit_target = nullptr;
+int edit_mode = 0;
+int edit_redraw_hold = 0;
+char edit_work_buf[EDIT_WORK_BUF_SIZE];
+
+namespace {
+
+constexpr int MAX_STAT_MSG = 256;
+constexpr int TOKEN_MAX = 100;
+
+bool is_separator(uint8_t c) {
+    return char_class[c] & 1;
+}
+
+bool is_punct(uint8_t c) {
+    return c < 128 && ((c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) ||
+                       (c >= 123 && c <= 126));
+}
+
+// One redraw hold for the life of a scope.
+struct Hold {
+    Hold() { edit_hold_take(); }
+    ~Hold() { edit_hold_end(); }
+};
+
+// A function item as editor text: its name between 0xAB and 0xBB, spaces as '-', within
+// room bytes including the NUL. The argument texts belong to the function-name table's
+// owner; the token carries the name alone.
+int item_token(uint8_t code, char *out, int room) {
+    if (room > TOKEN_MAX) room = TOKEN_MAX;
+    if (room < 4) return 0;  // not even one letter of the name
+    const char *name = fn_names[code] ? fn_names[code] : "UNKNOWN";
+    int n = 0;
+    out[n++] = char(0xAB);
+    for (const char *p = name; *p && n < room - 2; p++) out[n++] = *p == ' ' ? '-' : *p;
+    out[n++] = char(0xBB);
+    out[n] = 0;
+    return n;
+}
+
+}  // namespace
+
+void edit_hold_take() {
+    edit_redraw_hold++;
+}
+
+void edit_hold_release() {
+    edit_redraw_hold--;
+}
+
+void edit_hold_end() {
+    if (--edit_redraw_hold == 0) redraw_crntedit();
+}
+
+int expand_message_text(const char *msg, char *out, int max) {
+    int n = 0;
+    const uint8_t *p = reinterpret_cast<const uint8_t *>(msg);
+    while (p && *p && n < max) {
+        uint8_t c = *p;
+        if (char_class[c] & 4) {
+            uint8_t code = p[1];
+            if (code == 0) break;  // a malformed item: nothing more to show
+            p += 2;
+            for (int k = 0; k < (c & 3) && *p; k++) p++;
+            n += item_token(code, out + n, max - n + 1);
+            continue;
+        }
+        out[n++] = char(c);
+        if (c == '\r' && p[1] != '\n' && n < max) out[n++] = '\n';
+        p++;
+    }
+    out[n] = 0;
+    return n;
+}
+
+Editor::Editor(int kind, int maxLen, const char *text) {
+    m_iKind = kind;
+    m_iMaxLen = maxLen < 0 ? 0 : maxLen;
+    m_iLineCap = m_iMaxLen / 2 + 1;
+    if (m_iLineCap < 20) m_iLineCap = 20;
+    m_piLineStart = new (std::nothrow) int[size_t(m_iLineCap)];
+    m_pText = new (std::nothrow) char[size_t(m_iMaxLen) + 1]();
+    if (!m_piLineStart || !m_pText) {
+        // Out of memory: an editor that holds nothing rather than none at all.
+        delete[] m_piLineStart;
+        delete[] m_pText;
+        m_iMaxLen = 0;
+        m_iLineCap = 20;
+        m_piLineStart = new int[20];
+        m_pText = new char[1]();
+    }
+    for (int i = 0; i < m_iLineCap; i++) m_piLineStart[i] = -1;
+    m_piLineStart[0] = 0;
+    m_iLineCount = 1;
+    bool has_text = text && *text;
+    if (has_text) expand_message_text(text, m_pText, m_iMaxLen);
+    ApplyTextSize();
+    LayoutArea();
+    if (has_text) SetTextFromBuffer();
+    ShowCaret();
+}
+
+Editor::~Editor() {
+    if (edit_caret.owner == this) {
+        caret_remove();
+        edit_caret.owner = nullptr;
+    }
+    delete[] m_piLineStart;
+    delete[] m_pText;
+}
+
+void Editor::SetTextFromBuffer() {
+    Hold hold;
+    m_pText[m_iMaxLen] = 0;
+    m_iTextLen = int(strlen(m_pText));
+    m_iCaretLoc = m_iTextLen;
+    m_iAnchor = -1;
+    m_bBlockMark = 0;
+    m_bCaretPlaced = 0;
+    Rewrap(0);
+}
+
+void Editor::SetSel(int iBeg, int iEnd) {
+    Hold hold;
+    ASSERT(iBeg >= -1);
+    ASSERT(iEnd >= -1);
+    if (iBeg < -1) iBeg = -1;
+    if (iEnd < -1) iEnd = -1;
+    if (iEnd == -1) iEnd = m_iTextLen;
+    if (iBeg > m_iTextLen) iBeg = m_iTextLen;
+    if (iEnd > m_iTextLen) iEnd = m_iTextLen;
+    if (iBeg == iEnd && !m_bBlockMark) {
+        m_iAnchor = -1;
+        m_iCaretLoc = iEnd;
+    } else {
+        m_iAnchor = iBeg;
+        m_iCaretLoc = iEnd;
+    }
+    m_bCaretPlaced = 0;
+}
+
+void Editor::GetSel(int &start, int &end, int ordered) const {
+    if (m_iAnchor < 0) {
+        start = end = m_iCaretLoc;
+        return;
+    }
+    start = m_iAnchor;
+    end = m_iCaretLoc;
+    if (ordered && start > end) {
+        int t = start;
+        start = end;
+        end = t;
+    }
+}
+
+int Editor::SelLength() const {
+    int a, b;
+    GetSel(a, b, 1);
+    return a == b ? -1 : b - a;
+}
+
+void Editor::DeleteSel() {
+    Hold hold;
+    if (m_iAnchor < 0 || m_iAnchor > m_iTextLen || m_iCaretLoc < 0 || m_iCaretLoc > m_iTextLen ||
+        m_iAnchor == m_iCaretLoc)
+        return;
+    int lo = m_iAnchor < m_iCaretLoc ? m_iAnchor : m_iCaretLoc;
+    int hi = m_iAnchor < m_iCaretLoc ? m_iCaretLoc : m_iAnchor;
+    memmove(m_pText + lo, m_pText + hi, size_t(m_iTextLen - hi));
+    m_iTextLen -= hi - lo;
+    m_pText[m_iTextLen] = 0;
+    m_bBlockMark = 0;
+    m_iCaretLoc = lo;
+    m_iAnchor = -1;
+    m_bCaretPlaced = 0;
+    ASSERT(m_iCaretLoc <= m_iTextLen);
+    ASSERT(m_iTextLen >= 0);
+}
+
+void Editor::InsertText(const char *text, int rewrap) {
+    Hold hold;
+    bool deleted = false;
+    if (m_iAnchor >= 0) {
+        int before = m_iTextLen;
+        DeleteSel();
+        deleted = m_iTextLen != before;
+    }
+    int from = m_iCaretLoc;
+    int n = text ? int(strlen(text)) : 0;
+    if (n >= 1) {
+        if (this != workspace) {
+            if (m_iTextLen + n > m_iMaxLen) {
+                int iLen = m_iMaxLen - m_iTextLen;
+                ASSERT(iLen >= 0);
+                n = iLen < 0 ? 0 : iLen;
+            }
+        } else if (m_iTextLen + n >= WORKSPACE_TRIM_AT) {
+            // The line table must describe the text being cut.
+            if (deleted) Rewrap(from);
+            int limit = m_iTextLen + n - WORKSPACE_KEEP;
+            int cut = -1;
+            for (int i = 1; i < m_iLineCount; i++) {
+                if (m_piLineStart[i] > limit) {
+                    cut = m_piLineStart[i];
+                    break;
+                }
+            }
+            if (cut < 0 || cut > m_iTextLen) cut = m_iTextLen;
+            memmove(m_pText, m_pText + cut, size_t(m_iTextLen - cut) + 1);
+            m_iTextLen -= cut;
+            m_iCaretLoc = m_iCaretLoc < cut ? 0 : m_iCaretLoc - cut;
+            for (int i = 1; i < m_iLineCap && m_piLineStart[i] != -1; i++) m_piLineStart[i] = -1;
+            m_iLineCount = 1;
+            m_iFirstLine = 0;
+            from = 0;
+            if (n >= WORKSPACE_TRIM_AT) n = WORKSPACE_KEEP;
+        }
+        // Never beyond the buffer, whatever the kind.
+        if (m_iTextLen + n > m_iMaxLen) n = m_iMaxLen - m_iTextLen;
+        if (n > 0) {
+            memmove(m_pText + m_iCaretLoc + n, m_pText + m_iCaretLoc,
+                    size_t(m_iTextLen - m_iCaretLoc) + 1);
+            memcpy(m_pText + m_iCaretLoc, text, size_t(n));
+            m_iTextLen += n;
+            m_iCaretLoc += n;
+        }
+        m_iAnchor = -1;
+        m_bCaretPlaced = 0;
+    }
+    if (rewrap) Rewrap(from);
+}
+
+void Editor::TypeText(const char *text) {
+    Hold hold;
+    if (crntedit == notebook && nb_locked) return;
+    int n = expand_message_text(text, edit_work_buf, EDIT_WORK_BUF_SIZE - 1);
+    if (this != workspace && m_iTextLen + n > m_iMaxLen) {
+        io_beep();
+        char message[MAX_STAT_MSG + 64];
+        snprintf(message, sizeof message, prompt_text(180), m_iMaxLen);
+        ASSERT(strlen(message) <= MAX_STAT_MSG);
+        message[MAX_STAT_MSG] = 0;
+        show_status_msg(message);
+    }
+    wp_window_on = 1;
+    uint8_t last = n > 0 ? uint8_t(edit_work_buf[n - 1]) : 0;
+    wp_word_ended =
+        n > 0 && (is_separator(last) || (is_punct(last) && last != '\'' && last != '-'));
+    if (wp_word_chosen == 1) {
+        wp_forms_open = 0;
+        wp_last_chosen = -1;
+    }
+    int block = m_bBlockMark;
+    InsertText(edit_work_buf, 1);
+    if (block) EndBlockMark();
+}
+
+void Editor::EndBlockMark() {
+    Hold hold;
+    m_bBlockMark = 0;
+    m_iAnchor = -1;
+    m_iMark = m_iCaretLoc;
+    m_bCaretPlaced = 0;
+}
+
+int Editor::GetTextAround(char *buf, int size, int &caretInBuf) const {
+    if (!buf || size < 1) {
+        caretInBuf = 0;
+        return 0;
+    }
+    int end = m_iCaretLoc + (size - 1) / 2;
+    if (end > m_iTextLen) end = m_iTextLen;
+    int start = end - (size - 1);
+    if (start < 0) start = 0;
+    int len = end - start;
+    memcpy(buf, m_pText + start, size_t(len));
+    buf[len] = 0;
+    caretInBuf = m_iCaretLoc - start;
+    return len;
+}
+
+int Editor::CharBeforeCaret() const {
+    if (m_iCaretLoc <= 0 || m_iTextLen <= 0) return 0;
+    return uint8_t(m_pText[m_iCaretLoc - 1]);
+}
+
+int Editor::GetMarkedSpan(const char *&ptr, int &len) const {
+    if (m_iMark < 0 && !m_bBlockMark) return 0;
+    int from = m_iMark >= 0 ? m_iMark : m_iAnchor;
+    if (from < 0) from = m_iCaretLoc;
+    if (from > m_iTextLen) from = m_iTextLen;
+    int lo = from < m_iCaretLoc ? from : m_iCaretLoc;
+    int hi = from < m_iCaretLoc ? m_iCaretLoc : from;
+    ptr = m_pText + lo;
+    len = hi - lo;
+    return 1;
+}
+
+void Editor::SetMark() {
+    int a, b;
+    GetSel(a, b, 1);
+    m_iMark = a;
+}
+
+int TextBuf::LastWordStart(char *out, int max) {
+    if (!out || max < 1) return 0;
+    out[0] = 0;
+    Editor *e = crntedit;
+    if (!e) return 0;
+    const uint8_t *t = reinterpret_cast<const uint8_t *>(e->m_pText);
+    int end = e->m_iCaretLoc, i = end;
+    while (i > 0 && end - i < max) {
+        uint8_t ch = t[i - 1];
+        if (is_punct(ch) && ch != '~') {
+            if (i < 2 || is_separator(t[i - 2]) || is_punct(t[i - 2])) break;
+        } else if (is_separator(ch)) {
+            bool param = (i >= 3 && t[i - 3] == 0xA5) || (i >= 4 && t[i - 4] == 0xA6);
+            if (!param) break;
+        }
+        i--;
+    }
+    int len = end - i;
+    if (len <= 0) return 0;
+    if (i > 0 && t[i - 1] == 0x80 && len < max) {
+        i--;
+        len++;
+    }
+    memcpy(out, t + i, size_t(len));
+    out[len] = 0;
+    return len;
+}
+
+void editor_clear_mark() {
+    if (crntedit) crntedit->m_iMark = -1;
+}
+
+void create_workspace_editor() {
+    workspace = new (std::nothrow) Editor(EDIT_WORKSPACE, WORKSPACE_MAX_LEN, nullptr);
+}

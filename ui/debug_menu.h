@@ -1,0 +1,3 @@
+#pragma once
+// The hidden debugging menu (F6).
+void debug_menu();

@@ -1,0 +1,4 @@
+#pragma once
+// The SPEECH DICTIONARY MENU.
+
+void speech_dict_menu();

@@ -1,4 +1,0 @@
-// Until icon prediction exists no key is lit.
-#include "vocabulary/dbase.h"
-
-void db_predict_icons(int) {}

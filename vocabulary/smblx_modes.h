@@ -1,0 +1,3 @@
+#pragma once
+// Entry modes and themes: what the function codes run.
+#include "vocabulary/smblx.h"

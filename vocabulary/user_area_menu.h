@@ -1,0 +1,3 @@
+#pragma once
+// The USER AREA MENU.
+void user_area_menu();
