@@ -79,6 +79,7 @@ TEST_F(IconKeys, TwoIconSequenceLightsTheNextKeyAndShowsItsMessage) {
     status.set(31, 1, 2, 3);       // icon prediction High
     status.set(9, 0, 2, 1);        // 128 keys
     status.set(9, 3, 4, 0);        // no theme
+    status.set_bit(9, 6, true);    // speech output on
     for (int c = 0; c < 16; c++) status.b[12 + c] = 0xFF;
     for (int k : {K1, K2}) {
         keytab[k][KEYREC_ICON] = uint8_t(k);
@@ -127,6 +128,18 @@ TEST_F(IconKeys, TwoIconSequenceLightsTheNextKeyAndShowsItsMessage) {
     }
     EXPECT_GT(ink(img, top), ink_before + 150) << "no text reached the text window";
     EXPECT_TRUE(xc.save_png(w, e2e_output_dir() + "/icon-keys-message.png"));
+    // The message is also spoken: speech samples, not silence, reach the sound file.
+    size_t loud = 0;
+    for (int i = 0; i < 100 && loud < 2000; i++) {
+        sleep_ms(50);
+        std::string pcm = sb.read(sb.sound_file());
+        loud = 0;
+        for (size_t k = 0; k + 1 < pcm.size(); k += 2) {
+            int16_t v = int16_t(uint8_t(pcm[k]) | (uint8_t(pcm[k + 1]) << 8));
+            loud += (v > 1000 || v < -1000);
+        }
+    }
+    EXPECT_GE(loud, 2000u) << "no speech reached the sound file";
     xc.close(w);
     EXPECT_EQ(p.wait(10000), 0);
 }
