@@ -5,22 +5,12 @@
 #include <regex>
 #include <thread>
 
-#include "tests/e2e/harness.h"
+#include "tests/e2e/app_fixture.h"
 
 namespace {
-void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void sleep_ms(int ms) { e2e_sleep_ms(ms); }
 
-// One display, one sandbox, and the program started in its data folder.
-struct App : ::testing::Test {
-    void SetUp() override {
-        ASSERT_TRUE(x.start());
-        ASSERT_TRUE(xc.open(x.display()));
-    }
-    bool start(Process &p, const std::string &log) {
-        return p.start({KV_APP_BINARY}, sb.env(x.display()), sb.app_data(), sb.root() + log);
-    }
-    // The window once start-up is through: its title names the user area then.
-    unsigned long wait_window() { return xc.find_window("Kelvador ZAVO, User Area", 10000); }
+struct App : AppTest {
     std::string registry() { return sb.read(sb.registry_file()); }
     int saved(const char *name) {
         std::smatch m;
@@ -28,9 +18,6 @@ struct App : ::testing::Test {
         std::regex re(std::string("\"") + name + "\"=dword:([0-9a-f]{8})");
         return std::regex_search(r, m, re) ? int(std::stoul(m[1], nullptr, 16)) : -1;
     }
-    Xvfb x;
-    Sandbox sb;
-    XClient xc;
 };
 }  // namespace
 

@@ -10,15 +10,13 @@
 #include "platform/path.h"
 #include "runtime/buffer.h"
 #include "runtime/settings.h"
-#include "tests/e2e/harness.h"
+#include "tests/e2e/app_fixture.h"
 #include "vocabulary/dbase.h"
 #include "vocabulary/keytab.h"
 
 namespace {
 
-void sleep_ms(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+void sleep_ms(int ms) { e2e_sleep_ms(ms); }
 
 constexpr int K1 = 0x12;  // row 1, column 2
 constexpr int K2 = 0x25;  // row 2, column 5
@@ -37,15 +35,7 @@ int light_y(int k) {
     return 39 * (k >> 4) + 281 + 4;
 }
 
-struct IconKeys : ::testing::Test {
-    void SetUp() override {
-        ASSERT_TRUE(x.start());
-        ASSERT_TRUE(xc.open(x.display()));
-    }
-    bool start(Process &p, const std::string &log) {
-        return p.start({KV_APP_BINARY}, sb.env(x.display()), sb.app_data(), sb.root() + log);
-    }
-    unsigned long wait_window() { return xc.find_window("Kelvador ZAVO, User Area", 10000); }
+struct IconKeys : AppTest {
     // Dark pixels of the text window's first lines (the scroll bar left out).
     static int ink(const XImageRgb &img, int top) {
         int n = 0;
@@ -56,9 +46,6 @@ struct IconKeys : ::testing::Test {
             }
         return n;
     }
-    Xvfb x;
-    Sandbox sb;
-    XClient xc;
 };
 
 TEST_F(IconKeys, TwoIconSequenceLightsTheNextKeyAndShowsItsMessage) {

@@ -9,22 +9,12 @@
 #include <gtest/gtest.h>
 #include <strings.h>
 
-#include "tests/e2e/harness.h"
+#include "tests/e2e/app_fixture.h"
 
 namespace {
-void sleep_ms(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+void sleep_ms(int ms) { e2e_sleep_ms(ms); }
 
-struct Input : ::testing::Test {
-    void SetUp() override {
-        ASSERT_TRUE(x.start());
-        ASSERT_TRUE(xc.open(x.display()));
-    }
-    bool start(Process &p, const std::string &log) {
-        return p.start({KV_APP_BINARY}, sb.env(x.display()), sb.app_data(), sb.root() + log);
-    }
-    unsigned long wait_window() { return xc.find_window("Kelvador ZAVO, User Area", 10000); }
+struct Input : AppTest {
 
     // Dark pixels of the text window (the display less its status line), face coordinates.
     int ink(unsigned long w) {
@@ -49,11 +39,6 @@ struct Input : ::testing::Test {
             last = now;
         }
         return last;
-    }
-    int face_top(unsigned long w) {
-        int wx, wy, ww, wh;
-        if (!xc.geometry(w, &wx, &wy, &ww, &wh)) return 0;
-        return wh - 578;
     }
     void click_face(unsigned long w, int x, int y) {
         xc.click(w, x, face_top(w) + y);
@@ -80,9 +65,6 @@ struct Input : ::testing::Test {
         f.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
         return bool(f);
     }
-    Xvfb x;
-    Sandbox sb;
-    XClient xc;
 };
 }  // namespace
 

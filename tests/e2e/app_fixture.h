@@ -1,0 +1,34 @@
+#pragma once
+// The fixture the end-to-end tests of the program share: a display, a sandbox, an X client,
+// and the program started in its data folder.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "tests/e2e/harness.h"
+
+inline void e2e_sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+struct AppTest : ::testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(x.start());
+        ASSERT_TRUE(xc.open(x.display()));
+    }
+    bool start(Process &p, const std::string &log) {
+        return p.start({KV_APP_BINARY}, sb.env(x.display()), sb.app_data(), sb.root() + log);
+    }
+    // The window once start-up is through: its title names the user area then.
+    unsigned long wait_window() { return xc.find_window("Kelvador ZAVO, User Area", 10000); }
+    // Where the face starts in the window (the menu bar lies above it).
+    int face_top(unsigned long w) {
+        int wx, wy, ww, wh;
+        if (!xc.geometry(w, &wx, &wy, &ww, &wh)) return 0;
+        return wh - 578;
+    }
+    Xvfb x;
+    Sandbox sb;
+    XClient xc;
+};
