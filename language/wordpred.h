@@ -31,3 +31,5 @@ void wp_set_rect(int left, int top, int right, int bottom);
 int wp_cell_height();
 // Draws the cell frames of the word window inside its rectangle.
 void wp_draw_window_frame();
+// Draws the shown predicted words in the word window again.
+void wp_draw_words();

@@ -535,8 +535,10 @@ bool mouse_screen_known() {
     return status.u16(183) != 0 && status.u16(185) != 0;
 }
 
-void use_saved_settings(int n, int interactive) {
-    if (use_settings(n, interactive) != 1) return;
+// Run from a stored message or a modal loop, SETTINGS 1..3 still asks and takes the copy
+// over on Yes, as when the user starts it.
+void use_saved_settings(int n, int) {
+    if (use_settings(n, 1) != 1) return;
     if (status.get(134, 4, 5) == 3) IrdaLink::Reset();
     settings_use_saved(&saved_settings[n - 1]);
 }

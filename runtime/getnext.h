@@ -13,8 +13,18 @@ extern int fn_prev;
 
 enum { GN_MENU = 1, GN_ENTRY = 2, GN_CALC = 4 };
 
-// Delivers exactly one input item for the loop of that mode.
+// Set when the fed message is a key's long assignment (layer byte LONG_FUNC); cleared at
+// the start of every key wait.
+extern int key_msg_sourced;
+// 1: the text entry speaks only its display on SPEAK DISPLAY, 0: its prompt first.
+extern int speak_display_only;
+
+// Delivers exactly one input item for the loop of that mode: the rest of the fed message
+// (msg_current) first, then fresh key presses.
 void get_next(int mode);
+// One translated key press into the current input item or the fed message; returns at
+// once when either is already set.
+void wait_key_input(int first);
 
 // Test hook: input items that take the place of key waits. An item with key >= 0 is a key
 // code (pc_word is the PC key word of key 0) translated as a real key press; otherwise ch

@@ -1,7 +1,4 @@
 #pragma once
-// Status messages: what the dispatcher needs besides show_status_msg.
+// Kept for the files that include it: everything is declared in runtime/status.h.
 
-// Stops the status-message timer and clears the showing flag.
-void status_msg_cancel();
-// Redraws the status line from the current state.
-void status_line_refresh();
+#include "runtime/status.h"

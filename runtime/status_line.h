@@ -1,5 +1,4 @@
 #pragma once
-// The modifier keys SHIFT, CAPS LOCK and CTRL.
+// Kept for the files that include it: everything is declared in runtime/status.h.
 
-// The character to use instead of c; consumes SHIFT and CTRL.
-int apply_modifiers(int c);
+#include "runtime/status.h"

@@ -1,6 +1,4 @@
 #pragma once
-// The letters of the current language (settings byte 187, low nibble).
+// Kept for the files that include it: everything is declared in runtime/status.h.
 
-// Position of c (an upper-case letter folded to lower case) in the current language's
-// letter set; -1 when absent or when the language has no letter set.
-int get_wfc(int c);
+#include "runtime/status.h"

@@ -18,6 +18,7 @@
 #include "runtime/settings.h"
 #include "runtime/status.h"
 #include "runtime/status_cancel.h"
+#include "runtime/timers.h"
 #include "ui/debug.h"
 #include "ui/display.h"
 #include "vocabulary/dbase.h"
@@ -473,7 +474,8 @@ void db_show_sequence(const uint8_t *icons, int count) {
     }
     show_status_msg(buf);
     buf_free(&buf);
-    status_msg_cancel();
+    // The names stay on the line: only the message's timer stops.
+    if (status_msg_timer >= 0) timer_stop(status_msg_timer);
     status_line_refresh();
     main_turn_refresh();
 

@@ -1,0 +1,9 @@
+#pragma once
+// Activities: editing the keys of an activity and its MODIFY ACTIVITY MENU.
+
+// The key editor on key 0..7 of an activity's frame (is_new 1 for a just-created activity).
+void act_edit(int is_new, int activity, int frame, int key);
+// The activity shown on activity key 0..7 in list mode; -1 when none.
+int act_list_pick(int key);
+// MODIFY ACTIVITY MENU of an activity (-1: pick one first).
+void act_modify_menu(int activity);
