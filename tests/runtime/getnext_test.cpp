@@ -29,25 +29,10 @@
 #include "vocabulary/keytab.h"
 #include "vocabulary/smblx.h"
 #include "vocabulary/store.h"
+#include "tests/device_support.h"
 
 namespace {
 
-InputItem K(int key) {
-    return {key, 0, 0, 0};
-}
-InputItem PC(unsigned word) {
-    return {0, word, 0, 0};
-}
-InputItem CH(int c) {
-    return {-1, 0, c, 0};
-}
-InputItem FN(int f) {
-    return {-1, 0, 0, f};
-}
-
-void script(std::initializer_list<InputItem> items) {
-    getnext_script_for_test(items.begin(), int(items.size()));
-}
 
 // A work buffer holding bytes, set as the fed message.
 void feed(const std::string &bytes) {

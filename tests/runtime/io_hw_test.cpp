@@ -21,6 +21,7 @@
 #include "ui/debug.h"
 #include "ui/display.h"
 #include "ui/resources.h"
+#include "tests/device_support.h"
 
 namespace {
 
@@ -57,22 +58,7 @@ class IoHw : public ::testing::Test {
         main_set_startup(true);
     }
 
-    // The picture at an indicator light's place: 1 on, 0 off, -1 neither.
-    static int light(int n) {
-        static const int at[12][2] = {{702, 48},  {702, 63},  {702, 78},  {702, 93},
-                                      {702, 108}, {702, 123}, {726, 197}, {726, 171},
-                                      {6, 44},    {726, 233}, {726, 145}, {6, 102}};
-        int x = at[n - 19][0], y = at[n - 19][1];
-        for (int res : {RES_LIGHT_ON, RES_LIGHT_OFF}) {
-            const RgbImage &img = res_bitmap(res);
-            bool same = true;
-            for (int j = 0; j < 8 && same; j++)
-                for (int i = 0; i < 8 && same; i++)
-                    same = disp_pixel(x + i, y + j) == (img.px[j * img.w + i] & 0xFFFFFF);
-            if (same) return res == RES_LIGHT_ON;
-        }
-        return -1;
-    }
+    static int light(int n) { return indicator_light(n); }
     static void ticks(int n) {  // in 10 ms units, 5 per interrupt
         for (int i = 0; i < n / 5; i++) timer_interrupt();
     }

@@ -27,6 +27,7 @@
 #include "ui/menu.h"
 #include "ui/resources.h"
 #include "vocabulary/smblx.h"
+#include "tests/device_support.h"
 
 namespace {
 
@@ -80,25 +81,8 @@ class StatusTest : public ::testing::Test {
         getnext_reset_for_test();
         getnext_script_for_test(items.begin(), int(items.size()));
     }
-    static InputItem CH(int c) { return {-1, 0, c, 0}; }
-    static InputItem FN(int f) { return {-1, 0, 0, f}; }
 
-    // The picture at an indicator light's place: 1 on, 0 off, -1 neither.
-    static int light(int n) {
-        static const int at[12][2] = {{702, 48},  {702, 63},  {702, 78},  {702, 93},
-                                      {702, 108}, {702, 123}, {726, 197}, {726, 171},
-                                      {6, 44},    {726, 233}, {726, 145}, {6, 102}};
-        int x = at[n - 19][0], y = at[n - 19][1];
-        for (int res : {RES_LIGHT_ON, RES_LIGHT_OFF}) {
-            const RgbImage &img = res_bitmap(res);
-            bool same = true;
-            for (int j = 0; j < 8 && same; j++)
-                for (int i = 0; i < 8 && same; i++)
-                    same = disp_pixel(x + i, y + j) == (img.px[j * img.w + i] & 0xFFFFFF);
-            if (same) return res == RES_LIGHT_ON;
-        }
-        return -1;
-    }
+    static int light(int n) { return indicator_light(n); }
 
     ReportCatcher reports;
     FakeWindow win;

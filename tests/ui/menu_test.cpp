@@ -21,6 +21,7 @@
 #include "runtime/timers.h"
 #include "tests/support.h"
 #include "ui/Editor.h"
+#include "tests/device_support.h"
 
 namespace {
 
@@ -35,22 +36,6 @@ void rec(int event, int position) {
         g_events.push_back({event, position});
 }
 
-InputItem K(int key) {
-    return {key, 0, 0, 0};
-}
-InputItem PC(unsigned word) {
-    return {0, word, 0, 0};
-}
-InputItem CH(int c) {
-    return {-1, 0, c, 0};
-}
-InputItem FN(int f) {
-    return {-1, 0, 0, f};
-}
-
-void script(std::initializer_list<InputItem> items) {
-    getnext_script_for_test(items.begin(), int(items.size()));
-}
 
 // Three pages: a standard page of every button kind, a short page, and a last page of
 // handler-drawn rows that ends at the table's end.
