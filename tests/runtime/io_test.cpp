@@ -136,7 +136,7 @@ TEST_F(Keys, KeyPressFilters) {
         EXPECT_EQ(KeyPress(c.code), c.queued) << c.code;
         std::vector<int> got = drain();
         EXPECT_EQ(got.size(), size_t(c.queued)) << c.code;
-        if (c.queued) EXPECT_EQ(got[0], c.code);
+        if (c.queued) { EXPECT_EQ(got[0], c.code); }
     }
 }
 

@@ -138,7 +138,7 @@ TEST_F(Dbase, RefusedArgumentsChangeNothing) {
     for (auto &c : cases) {
         long used = mem_used;
         EXPECT_EQ(store(c.area, c.key, "msg", c.label, c.icon), c.result) << c.key.size();
-        if (c.result != DB_OK) EXPECT_EQ(mem_used, used);
+        if (c.result != DB_OK) { EXPECT_EQ(mem_used, used); }
     }
     EXPECT_EQ(db_find(COMM_AREA, k33.data(), 33), DB_BAD_KEY);
     EXPECT_EQ(db_delete(COMM_AREA, k33.data(), 33), DB_BAD_KEY);

@@ -67,7 +67,7 @@ TEST_F(Overlay, KeyCarriedIconsLosePictureNames) {
         std::string file(reinterpret_cast<char *>(&icontab[i][ICONREC_FILE]));
         EXPECT_EQ(file, i < 64 ? "" : "PIC") << i;
         for (int b = 0; b < ICON_NAME_SIZE; b++)
-            if (i < 64) EXPECT_EQ(icontab[i][ICONREC_FILE + b], 0);
+            if (i < 64) { EXPECT_EQ(icontab[i][ICONREC_FILE + b], 0); }
     }
 }
 

@@ -246,7 +246,7 @@ TEST_F(Engine, SequenceCases) {
             EXPECT_EQ(msg, s.msg);
         }
         EXPECT_EQ(seq(), c.seq_after);
-        if (c.text_after) EXPECT_STREQ(smblx_text, c.text_after);
+        if (c.text_after) { EXPECT_STREQ(smblx_text, c.text_after); }
     }
 }
 
