@@ -402,21 +402,12 @@ struct Chunk {
     void add(int c) { p[len++] = char(c); }
 };
 
-// The text window's stand-ins for deleting: from the mark to the caret, and one character.
+// The text window's deletions: from the mark to the caret, and one character.
 void delete_from_mark() {
-    Editor *e = crntedit;
-    if (!e || e->m_iMark < 0) return;
-    int mark = e->m_iMark > e->m_iTextLen ? e->m_iTextLen : e->m_iMark;
-    e->SetSel(mark, e->m_iCaretLoc);
-    e->DeleteSel();
+    if (crntedit) crntedit->DeleteFromMark();
 }
 void delete_char() {
-    Editor *e = crntedit;
-    if (!e || e->m_iCaretLoc <= 0) return;
-    int from = e->m_iCaretLoc - 1;
-    if (from > 0 && e->m_pText[from] == 10 && e->m_pText[from - 1] == 13) from--;
-    e->SetSel(from, e->m_iCaretLoc);
-    e->DeleteSel();
+    if (crntedit) crntedit->DeleteChar();
 }
 
 bool g_mark_set = false;

@@ -392,36 +392,36 @@ void cursor_move(int code, int mode) {
     wp_list_reset(1);
     switch (code) {
         case 51:
-            mode == EM_WORD       ? Editor_PageUp(e)
-            : mode == EM_SENTENCE ? Editor_TextStart(e)
-                                  : Editor_LineUp(e);
+            mode == EM_WORD       ? e->PageUp()
+            : mode == EM_SENTENCE ? e->TextStart()
+                                  : e->LineUp();
             break;
         case 54:
-            mode == EM_WORD       ? Editor_PageDown(e)
-            : mode == EM_SENTENCE ? Editor_TextEnd(e)
-                                  : Editor_LineDown(e);
+            mode == EM_WORD       ? e->PageDown()
+            : mode == EM_SENTENCE ? e->TextEnd()
+                                  : e->LineDown();
             break;
         case 52:
-            mode == EM_WORD       ? Editor_WordLeft(e)
-            : mode == EM_SENTENCE ? Editor_SentenceLeft(e)
-                                  : Editor_SelectLeft(e);
+            mode == EM_WORD       ? e->WordLeft()
+            : mode == EM_SENTENCE ? e->SentenceLeft()
+                                  : e->SelectLeft();
             break;
         case 53:
-            mode == EM_WORD       ? Editor_WordRight(e)
-            : mode == EM_SENTENCE ? Editor_SentenceRight(e)
-                                  : Editor_SelectRight(e);
+            mode == EM_WORD       ? e->WordRight()
+            : mode == EM_SENTENCE ? e->SentenceRight()
+                                  : e->SelectRight();
             break;
         case 101:
-            Editor_PageUp(e);
+            e->PageUp();
             break;
         case 102:
-            Editor_PageDown(e);
+            e->PageDown();
             break;
         case 103:
-            Editor_Home(e);
+            e->Home();
             break;
         case 104:
-            Editor_End(e);
+            e->End();
             break;
     }
     wp_caret_moved = e->m_iCaretLoc != before;
@@ -429,9 +429,9 @@ void cursor_move(int code, int mode) {
 
 void run_deletion(int code, Editor *e) {
     if (code == 55)
-        Editor_DeleteChar(e);
+        e->DeleteChar();
     else if (code == 56)
-        Editor_DeleteWord(e);
+        e->DeleteWord();
     else
         delete_last_selection();
 }
@@ -473,7 +473,7 @@ void clear_display() {
     if (e) {
         Editor_ClearPendingInsert(e);
         int before = e->m_iCaretLoc;
-        Editor_ClearDisplay(e);
+        e->ClearDisplay();
         if (status.bit(137, 0) && e->m_iCaretLoc != before) {
             wp_caret_before = before;
             wp_caret_moved = 1;
@@ -715,7 +715,7 @@ void run_code(int code, int interactive, int saved_mode) {
             clear_display();
             break;
         case 60:
-            if (crntedit) Editor_BlockMark(crntedit);
+            if (crntedit) crntedit->BlockMark();
             break;
         case 63:
             morph_word();

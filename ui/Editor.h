@@ -44,6 +44,34 @@ class Editor {
     void EndBlockMark();
     int iHideCount() const { return m_iHideCount; }
 
+    // ---- cursor, selection and deletion commands ----
+    // 1 when the caret position pos would split a CR LF pair or (entry editors) a function
+    // token; start and end give its extent (both pos when 0).
+    int UnitAt(int pos, int &start, int &end) const;
+    void SelectLeft();
+    void SelectRight();
+    void WordLeft();
+    void WordRight();
+    void SentenceLeft();
+    void SentenceRight();
+    void LineUp();
+    void LineDown();
+    void PageUp();
+    void PageDown();
+    void TextStart();
+    void TextEnd();
+    void Home();
+    void End();
+    // The deletions give 0 on the locked notebook (and DeleteFromMark without a mark).
+    int DeleteChar();
+    int DeleteWord();
+    int DeleteFromMark();
+    // Empties the text; never the notebook.
+    void ClearDisplay();
+    // Empties the text of any editor but the locked current notebook.
+    void ClearAll();
+    void BlockMark();
+
     // ---- layout, line breaking and drawing ----
     void Rewrap(int from);
     int LineOf(int pos) const;
@@ -90,6 +118,11 @@ class Editor {
     int m_iKind = 0;
 
   private:
+    // Puts the caret at p, extending the selection while block marking.
+    void MoveTo(int p);
+    void VerticalMove(int n, int down);
+    int EndsSentence(int dot) const;
+    void DeleteRange(int from, int to, int rewrapFrom);
     void LayoutArea();
     int ReservedHeight(int mode) const;
     void DrawScrollBar();

@@ -300,11 +300,14 @@ TEST_F(Functions, LockListRefusesOnlyInsideTheToolbox) {
 }
 
 TEST_F(Functions, EditModeSurvivesOnlyTheCursorFunctions) {
-    for (int keep : {50, 51, 52, 53, 54, 127}) {
+    for (int keep : {51, 52, 53, 54, 127}) {
         edit_mode = 1;
         run(keep);
         EXPECT_EQ(edit_mode, 1) << keep;
     }
+    edit_mode = 1;
+    run(50);  // EDIT MODE steps on from the mode it found
+    EXPECT_EQ(edit_mode, 2);
     for (int reset : {95, 101, 55, 100, 4}) {
         edit_mode = 2;
         run(reset);
