@@ -1,11 +1,33 @@
 #pragma once
 // Helpers for tests that drive the device: scripted input items and reading the face.
 
+#include <cstring>
 #include <initializer_list>
 
+#include "access/scan.h"
+#include "platform/thread.h"
+#include "runtime/buffer.h"
 #include "runtime/getnext.h"
+#include "runtime/main.h"
+#include "runtime/settings.h"
+#include "runtime/timers.h"
 #include "ui/display.h"
 #include "ui/resources.h"
+
+// A fresh device screen on the calling (main) thread: no timers, a blank settings record
+// with its factory colours, intact work-buffer guards, the screen made anew.
+inline void reset_device_screen_for_test() {
+    s_idThreadMain = plat_thread_id();
+    plat_set_main_thread(s_idThreadMain);
+    timer_reset_all_for_test();
+    disp_reset_for_test();
+    memset(status.b, 0, sizeof status.b);
+    status.b[0] = SETTINGS_MAGIC;
+    colour_setting_default(status, -1);
+    led_state_saved = 0;
+    buf_init_guards();
+    init_screen();
+}
 
 // Input items for the scripted get_next: a key, a PC key word, a character, a function.
 inline InputItem K(int key) { return {key, 0, 0, 0}; }

@@ -26,6 +26,7 @@
 #include "ui/display.h"
 #include "ui/menu.h"
 #include "vocabulary/keytab.h"
+#include "tests/device_support.h"
 
 namespace {
 
@@ -193,16 +194,7 @@ const std::map<int, std::string> kNamed = {
 class Functions : public ::testing::Test {
   protected:
     void SetUp() override {
-        s_idThreadMain = plat_thread_id();
-        plat_set_main_thread(s_idThreadMain);
-        timer_reset_all_for_test();
-        disp_reset_for_test();
-        memset(status.b, 0, sizeof status.b);
-        status.b[0] = SETTINGS_MAGIC;
-        colour_setting_default(status, -1);
-        led_state_saved = 0;
-        buf_init_guards();
-        init_screen();
+        reset_device_screen_for_test();
         plat_set_msgbox(&box);
         plat_set_window(&win);
         menu_reset_for_test();

@@ -17,19 +17,14 @@
 #include "ui/fonts.h"
 #include "ui/menu.h"
 #include "ui/resources.h"
+#include "tests/device_support.h"
 
 namespace {
 
 class Display : public ::testing::Test {
   protected:
     void SetUp() override {
-        timer_reset_all_for_test();
-        disp_reset_for_test();
-        memset(status.b, 0, sizeof status.b);
-        status.b[0] = SETTINGS_MAGIC;
-        colour_setting_default(status, -1);
-        led_state_saved = 0;
-        init_screen();
+        reset_device_screen_for_test();
         clear(0, 0, SCREEN_W, SCREEN_H, 0xFFFFFF);
         Rect r;
         disp_take_dirty(&r);

@@ -63,16 +63,7 @@ constexpr int kMenuRows = sizeof kMenu / sizeof kMenu[0];
 class Menus : public ::testing::Test {
   protected:
     void SetUp() override {
-        s_idThreadMain = plat_thread_id();
-        plat_set_main_thread(s_idThreadMain);
-        timer_reset_all_for_test();
-        disp_reset_for_test();
-        memset(status.b, 0, sizeof status.b);
-        status.b[0] = SETTINGS_MAGIC;
-        colour_setting_default(status, -1);
-        led_state_saved = 0;
-        buf_init_guards();
-        init_screen();
+        reset_device_screen_for_test();
         plat_set_msgbox(&box);
         plat_set_window(&win);
         menu_reset_for_test();
