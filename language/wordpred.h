@@ -33,3 +33,5 @@ int wp_cell_height();
 void wp_draw_window_frame();
 // Draws the shown predicted words in the word window again.
 void wp_draw_words();
+// Replaces each '_' of text by the hard space 0x80, in place.
+void underscore_to_hard_space(char *text);

@@ -356,7 +356,9 @@ int store_insert_tool(uint8_t *item, int room) {
         }
         case 188: {
             char number[42] = "";
-            if (!store_enter_text(41, number, 0, 129, 1297, 0, 0, 0, 0) || !number[0]) return 0;
+            if (!store_enter_text(41, number, nullptr, 129, prompt_text(1297), 0, 0, 1, 0) ||
+                !number[0])
+                return 0;
             number[41] = 0;
             len = snprintf(reinterpret_cast<char *>(buf), sizeof buf, "\xA4\xBC(%s)", number);
             break;

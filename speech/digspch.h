@@ -1,6 +1,8 @@
 #pragma once
 // Recorded speech files under RSP\.
 
+#include <cstdint>
+
 // Deletes every recording of a user area (0: the current one) whose name begins with the
 // letter (0: any) and, when first_key >= 0, the two hex digits of that first key byte.
 void rsp_delete_all(int letter, int first_key, int area);
@@ -13,3 +15,15 @@ struct spblk;
 int rsp_play_start(const spblk *blk);
 // Stops recorded playback.
 void rsp_stop();
+
+// ---- recordings of messages and activity keys ----
+// Records into the temporary recording of that number; 1 when something was recorded.
+int rsp_record(int temp_no);
+// Lets the user pick a sound file and copies it as the temporary recording; 1 on success.
+int rsp_import(int temp_no);
+// Queues the temporary recording for listening.
+int rsp_queue_temp(int temp_no);
+// Makes the temporary recording the key's recording file (the old one goes); 1 done.
+int rsp_take_temp(int temp_no, const uint8_t *codes, int count, int letter);
+// Deletes the key's recording file in the current user area; a missing file is no error.
+void rsp_delete(const uint8_t *codes, int count, int letter);

@@ -9,10 +9,15 @@
 
 #include "language/wordpred.h"
 #include "runtime/assert.h"
+#include "runtime/exec.h"
 #include "runtime/function.h"
+#include "runtime/getnext.h"
+#include "runtime/getnext_split.h"
 #include "runtime/io_hw.h"
 #include "runtime/prompts.h"
+#include "runtime/settings.h"
 #include "runtime/status.h"
+#include "ui/Editor_chars.h"
 #include "ui/display.h"
 #include "ui/notebook.h"
 
@@ -26,37 +31,15 @@ char edit_work_buf[EDIT_WORK_BUF_SIZE];
 
 namespace {
 
-constexpr int MAX_STAT_MSG = 256;
-constexpr int TOKEN_MAX = 100;
+using edit_chars::Hold;
 
-bool is_separator(uint8_t c) {
-    return char_class[c] & 1;
-}
+constexpr int MAX_STAT_MSG = 256;
+// A function item's name is written in at most this many bytes.
+constexpr int TOKEN_MAX = 100;
 
 bool is_punct(uint8_t c) {
     return c < 128 && ((c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) ||
                        (c >= 123 && c <= 126));
-}
-
-// One redraw hold for the life of a scope.
-struct Hold {
-    Hold() { edit_hold_take(); }
-    ~Hold() { edit_hold_end(); }
-};
-
-// A function item as editor text: its name between 0xAB and 0xBB, spaces as '-', within
-// room bytes including the NUL. The argument texts belong to the function-name table's
-// owner; the token carries the name alone.
-int item_token(uint8_t code, char *out, int room) {
-    if (room > TOKEN_MAX) room = TOKEN_MAX;
-    if (room < 4) return 0;  // not even one letter of the name
-    const char *name = fn_names[code] ? fn_names[code] : "UNKNOWN";
-    int n = 0;
-    out[n++] = char(0xAB);
-    for (const char *p = name; *p && n < room - 2; p++) out[n++] = *p == ' ' ? '-' : *p;
-    out[n++] = char(0xBB);
-    out[n] = 0;
-    return n;
 }
 
 }  // namespace
@@ -74,23 +57,32 @@ void edit_hold_end() {
 }
 
 int expand_message_text(const char *msg, char *out, int max) {
+    if (!out) return 0;
+    if (max < 0) max = 0;
+    int save_char = cur_char, save_code = fn_code;
+    uint8_t save_p1 = fn_p1, save_p2 = fn_p2;
     int n = 0;
     const uint8_t *p = reinterpret_cast<const uint8_t *>(msg);
-    while (p && *p && n < max) {
-        uint8_t c = *p;
-        if (char_class[c] & 4) {
-            uint8_t code = p[1];
-            if (code == 0) break;  // a malformed item: nothing more to show
-            p += 2;
-            for (int k = 0; k < (c & 3) && *p; k++) p++;
-            n += item_token(code, out + n, max - n + 1);
-            continue;
+    while (p && n < max) {
+        // An item without parameters must not name the ones of the item before it.
+        fn_p1 = fn_p2 = 0;
+        const uint8_t *next = split_next_input(p);
+        if (fn_code) {
+            int room = max - n + 1;
+            if (room > TOKEN_MAX + 1) room = TOKEN_MAX + 1;
+            if (room < 4) break;  // not even one letter of the name
+            n += func_code_name(out + n, room, 0);
+        } else if (cur_char) {
+            out[n++] = char(cur_char);
+            if (cur_char == '\r' && *next != '\n' && n < max) out[n++] = '\n';
+        } else {
+            break;
         }
-        out[n++] = char(c);
-        if (c == '\r' && p[1] != '\n' && n < max) out[n++] = '\n';
-        p++;
+        p = next;
     }
     out[n] = 0;
+    cur_char = save_char, fn_code = save_code;
+    fn_p1 = save_p1, fn_p2 = save_p2;
     return n;
 }
 
@@ -254,7 +246,18 @@ void Editor::InsertText(const char *text, int rewrap) {
 void Editor::TypeText(const char *text) {
     Hold hold;
     if (crntedit == notebook && nb_locked) return;
+    char *copy = nullptr;
+    if (text && status.language() == 2 && input_method == 4 && strchr(text, '_')) {
+        // A French word chosen from the prediction window writes its blanks as '_'.
+        copy = new (std::nothrow) char[strlen(text) + 1];
+        if (copy) {
+            strcpy(copy, text);
+            underscore_to_hard_space(copy);
+            text = copy;
+        }
+    }
     int n = expand_message_text(text, edit_work_buf, EDIT_WORK_BUF_SIZE - 1);
+    delete[] copy;
     if (this != workspace && m_iTextLen + n > m_iMaxLen) {
         io_beep();
         char message[MAX_STAT_MSG + 64];
@@ -266,7 +269,7 @@ void Editor::TypeText(const char *text) {
     wp_window_on = 1;
     uint8_t last = n > 0 ? uint8_t(edit_work_buf[n - 1]) : 0;
     wp_word_ended =
-        n > 0 && (is_separator(last) || (is_punct(last) && last != '\'' && last != '-'));
+        n > 0 && (edit_chars::is_sep(last) || (is_punct(last) && last != '\'' && last != '-'));
     if (wp_word_chosen == 1) {
         wp_forms_open = 0;
         wp_last_chosen = -1;
@@ -328,13 +331,15 @@ int TextBuf::LastWordStart(char *out, int max) {
     out[0] = 0;
     Editor *e = crntedit;
     if (!e) return 0;
+    int us, ue;
+    if (e->UnitAt(e->m_iCaretLoc, us, ue)) return 0;
     const uint8_t *t = reinterpret_cast<const uint8_t *>(e->m_pText);
     int end = e->m_iCaretLoc, i = end;
     while (i > 0 && end - i < max) {
         uint8_t ch = t[i - 1];
         if (is_punct(ch) && ch != '~') {
-            if (i < 2 || is_separator(t[i - 2]) || is_punct(t[i - 2])) break;
-        } else if (is_separator(ch)) {
+            if (i < 2 || edit_chars::is_sep(t[i - 2]) || is_punct(t[i - 2])) break;
+        } else if (edit_chars::is_sep(ch)) {
             bool param = (i >= 3 && t[i - 3] == 0xA5) || (i >= 4 && t[i - 4] == 0xA6);
             if (!param) break;
         }

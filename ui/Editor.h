@@ -71,6 +71,8 @@ class Editor {
     // Empties the text of any editor but the locked current notebook.
     void ClearAll();
     void BlockMark();
+    // 1 when the '.', '?' or '!' at pos ends a sentence (a '.' after an abbreviation does not).
+    int EndsSentence(int pos) const;
 
     // ---- layout, line breaking and drawing ----
     void Rewrap(int from);
@@ -121,7 +123,6 @@ class Editor {
     // Puts the caret at p, extending the selection while block marking.
     void MoveTo(int p);
     void VerticalMove(int n, int down);
-    int EndsSentence(int dot) const;
     void DeleteRange(int from, int to, int rewrapFrom);
     void LayoutArea();
     int ReservedHeight(int mode) const;

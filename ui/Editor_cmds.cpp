@@ -8,43 +8,13 @@
 #include "runtime/function.h"
 #include "runtime/status.h"
 #include "ui/Editor.h"
-#include "ui/Editor_speech.h"
+#include "ui/Editor_chars.h"
 #include "ui/menu.h"
 #include "ui/notebook.h"
 
 namespace {
 
-constexpr uint8_t CR = '\r';
-constexpr uint8_t LF = '\n';
-constexpr uint8_t HARD_SPACE = 0x80;
-constexpr uint8_t TOKEN_OPEN = 0xAB;
-constexpr uint8_t TOKEN_CLOSE = 0xBB;
-constexpr int ABBREV_MAX = 64;
-
-struct Hold {
-    Hold() { edit_hold_take(); }
-    ~Hold() { edit_hold_end(); }
-};
-
-bool is_sep(uint8_t c) {
-    return char_class[c] & CC_SEPARATOR;
-}
-
-bool is_white(uint8_t c) {
-    return c == ' ' || (c >= 9 && c <= 13);
-}
-
-bool is_gap(uint8_t c) {
-    return is_sep(c) || is_white(c);
-}
-
-bool is_mark(uint8_t c) {
-    return c != 0 && strchr(",.?!;:", c) != nullptr;
-}
-
-bool is_end(uint8_t c) {
-    return c == '.' || c == '?' || c == '!';
-}
+using namespace edit_chars;
 
 bool is_guillemet(uint8_t c) {
     return c == TOKEN_OPEN || c == TOKEN_CLOSE;
@@ -238,22 +208,6 @@ void Editor::WordRight() {
     MoveTo(p);
 }
 
-// 1 when the '.' at dot ends a sentence: it is not the end of an abbreviation.
-int Editor::EndsSentence(int dot) const {
-    const uint8_t *t = reinterpret_cast<const uint8_t *>(m_pText);
-    if (dot == 0 || is_mark(t[dot - 1])) return 1;
-    int s = dot;
-    // No abbreviation is longer than ABBREV_MAX: a longer word stops the walk early.
-    while (s > 0 && dot - s < ABBREV_MAX && !is_sep(t[s - 1]) && t[s - 1] != TOKEN_OPEN) s--;
-    if (s > 0 && t[s - 1] == HARD_SPACE) s--;
-    int len = dot - s + 1;
-    if (len < 2 || len >= ABBREV_MAX) return 1;
-    char word[ABBREV_MAX];
-    memcpy(word, t + s, size_t(len));
-    word[len] = 0;
-    return match_word_list(word, len, 0) != 1;
-}
-
 void Editor::SentenceRight() {
     Hold hold;
     int c = m_iCaretLoc, len = m_iTextLen;
@@ -262,7 +216,7 @@ void Editor::SentenceRight() {
     int p = c;
     while (p < len) {
         uint8_t ch = t[p];
-        if (ch == '?' || ch == '!' || (ch == '.' && EndsSentence(p))) break;
+        if (is_end(ch) && EndsSentence(p)) break;
         p++;
     }
     while (p < len && (is_gap(t[p]) || is_end(t[p]))) p++;
@@ -283,7 +237,7 @@ void Editor::SentenceLeft() {
         bool words = false;
         while (q > 0) {
             uint8_t ch = t[q - 1];
-            if (ch == '?' || ch == '!' || (ch == '.' && EndsSentence(q - 1))) break;
+            if (is_end(ch) && EndsSentence(q - 1)) break;
             if (!is_gap(ch)) words = true;
             q--;
         }

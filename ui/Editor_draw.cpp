@@ -571,6 +571,7 @@ void save_window_word(int window, int id) {
 }  // namespace
 
 void swap_hide_counts() {
+    if (!notebook || !workspace) return;
     ASSERT(notebook->iHideCount() > 0);
     ASSERT(workspace->iHideCount() > 0);
     int t = notebook->m_iHideCount;

@@ -22,6 +22,16 @@ struct AppTest : ::testing::Test {
     }
     // The window once start-up is through: its title names the user area then.
     unsigned long wait_window() { return xc.find_window("Kelvador ZAVO, User Area", 10000); }
+    // Starts the program, waits for its window and closes it: the first start writes the
+    // factory vocabulary into the data folder.
+    bool run_and_close(const std::string &log) {
+        Process p;
+        if (!start(p, log)) return false;
+        unsigned long w = wait_window();
+        if (!w) return false;
+        xc.close(w);
+        return p.wait(10000) == 0;
+    }
     // Where the face starts in the window (the menu bar lies above it).
     int face_top(unsigned long w) {
         int wx, wy, ww, wh;

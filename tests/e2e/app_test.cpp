@@ -103,20 +103,9 @@ TEST_F(App, ClosingDuringStartUpStillEndsCleanly) {
 #include "runtime/buffer.h"
 #include "vocabulary/dbase.h"
 
-namespace {
-bool run_and_close(App &t, const char *log) {
-    Process p;
-    if (!t.start(p, log)) return false;
-    unsigned long w = t.wait_window();
-    if (!w) return false;
-    t.xc.close(w);
-    return p.wait(10000) == 0;
-}
-}  // namespace
-
 TEST_F(App, AStoredMessageSurvivesTheProgramsLoadAndSave) {
     // The first start writes the factory vocabulary; a message is stored beside it.
-    ASSERT_TRUE(run_and_close(*this, "/1.log"));
+    ASSERT_TRUE(run_and_close("/1.log"));
     path_set_data_folder(sb.app_data());
     db_init(1);
     ASSERT_EQ(db_load_user_area(nullptr), 1);
@@ -128,7 +117,7 @@ TEST_F(App, AStoredMessageSurvivesTheProgramsLoadAndSave) {
     db_free();
 
     // The program loads the area and saves it again at power-off: nothing is lost.
-    ASSERT_TRUE(run_and_close(*this, "/2.log"));
+    ASSERT_TRUE(run_and_close("/2.log"));
     db_init(1);
     ASSERT_EQ(db_load_user_area(nullptr), 1);
     uint8_t *buf = nullptr;

@@ -50,14 +50,7 @@ struct IconKeys : AppTest {
 
 TEST_F(IconKeys, TwoIconSequenceLightsTheNextKeyAndShowsItsMessage) {
     // The first start writes the factory vocabulary; the fixture goes in beside it.
-    {
-        Process p;
-        ASSERT_TRUE(start(p, "/1.log"));
-        unsigned long w = wait_window();
-        ASSERT_NE(w, 0u) << sb.read(sb.root() + "/1.log");
-        xc.close(w);
-        ASSERT_EQ(p.wait(10000), 0);
-    }
+    ASSERT_TRUE(run_and_close("/1.log")) << sb.read(sb.root() + "/1.log");
     path_set_data_folder(sb.app_data());
     db_init(1);
     ASSERT_EQ(db_load_user_area(nullptr), 1);

@@ -238,7 +238,13 @@ TEST_F(Exec, TheSystemLockHoldsKeysBack) {
     // With a password the question decides; the marker file lasts only as long.
     globals.SystemLock.value = 2;
     globals.SysLockPassword.Set("secret", 0);
+    const InputItem wrong[] = {{-1, 0, 'x', 0}, {-1, 0, 0, 129}};
+    getnext_script_for_test(wrong, 2);
     EXPECT_EQ(take(ProcessInput(208)), "<none>");  // the entry was not confirmed
+    const InputItem right[] = {{-1, 0, 's', 0}, {-1, 0, 'e', 0}, {-1, 0, 'c', 0}, {-1, 0, 'r', 0},
+                               {-1, 0, 'e', 0}, {-1, 0, 't', 0}, {-1, 0, 0, 129}};
+    getnext_script_for_test(right, 7);
+    EXPECT_EQ(take(ProcessInput(208)), "\xA4\x95");
     EXPECT_FALSE(dir.exists("slp.flg"));
     globals.SysLockPassword.Set("", 0);
     globals.SystemLock.value = 0;

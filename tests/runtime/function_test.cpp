@@ -286,6 +286,7 @@ TEST_F(Functions, LockListRefusesOnlyInsideTheToolbox) {
     EXPECT_EQ(fn_prev, 58);  // refused: neither the previous code nor edit_mode change
     EXPECT_EQ(edit_mode, 1);
     status.set_bit(10, 3, false);
+    PushKey(130, 1);  // STORE runs and its sequence pick is cancelled
     run(114);
     EXPECT_EQ(fn_prev, 114);
     EXPECT_EQ(edit_mode, 0);

@@ -267,8 +267,6 @@ TEST_F(Speech, KeyCharsAndPrompts) {
 }
 
 TEST_F(Speech, AbbreviationsWhenTheEditorKnowsThem) {
-    char probe[] = "Mrs.";
-    if (match_word_list(probe, 4, 0) == 0) GTEST_SKIP() << "no abbreviation list yet";
     EXPECT_EQ(say("Mrs."), std::string(kMain) + kStart + "Mrs" + kEnd);
     EXPECT_EQ(say("at 10 A. M. today"),
               std::string(kMain) + kStart + "at 10 A.M.  today " + kEnd);

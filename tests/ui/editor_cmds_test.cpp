@@ -182,13 +182,74 @@ TEST_F(EditorCmdsTest, SentenceEndsAfterAbbreviationsOnlyInEnglish) {
     e.SentenceRight();
     EXPECT_EQ(e.m_iCaretLoc, 4);
     status.set_language(0);
-    char probe[] = "Dr.";
-    if (match_word_list(probe, 3, 0) != 1) GTEST_SKIP() << "no abbreviation list";
     e.SetSel(0, 0);
     e.SentenceRight();
     EXPECT_EQ(e.m_iCaretLoc, 16);
     e.SentenceLeft();
     EXPECT_EQ(e.m_iCaretLoc, 0);
+}
+
+struct WordListCase {
+    const char *text;
+    int replace;
+    int want;
+    const char *after;  // with replace
+};
+
+TEST_F(EditorCmdsTest, AbbreviationsAndTheirRewrite) {
+    const WordListCase cases[] = {
+        {"Mrs.", 0, 1, nullptr},
+        {"mrs.", 0, 0, nullptr},  // case counts
+        {"\x80"
+         "Dr.",
+         0, 1, nullptr},
+        {"U.S.A.", 0, 1, nullptr},
+        {"Mrsx.", 0, 0, nullptr},
+        {"Mrs.", 1, 1, "Mrs"},
+        {"at 10 A. M. today ", 1, 0, "at 10 A.M.  today "},
+        {"p. p. d. and P. O. box", 1, 0, "p.p.d.   and P.O.  box"},
+        {"So.", 1, 0, "So."},
+    };
+    for (const WordListCase &c : cases) {
+        char buf[64];
+        strcpy(buf, c.text);
+        EXPECT_EQ(match_word_list(buf, int(strlen(buf)), c.replace), c.want) << c.text;
+        EXPECT_STREQ(buf, c.after ? c.after : c.text) << c.text;
+    }
+    char empty[] = "";
+    EXPECT_EQ(match_word_list(empty, 0, 1), 0);
+    status.set_language(1);
+    char spaced[] = "A. M. x";
+    EXPECT_EQ(match_word_list(spaced, 7, 1), 0);
+    EXPECT_STREQ(spaced, "A. M. x");
+}
+
+TEST_F(EditorCmdsTest, TheSentenceSpeechReadsAroundTheCaret) {
+    Editor e(EDIT_WORKSPACE, 100, nullptr);
+    const char kText[] = "Dr. Smith came. He left?  ";
+    struct {
+        int caret, start, len;
+    } cases[] = {
+        {0, 0, 15},  {2, 0, 15},  {3, 0, 15},
+        {9, 0, 15},  {15, 16, 8},  // just after a sentence end: the next sentence
+        {18, 16, 8}, {26, 16, 8},
+    };
+    for (const auto &c : cases) {
+        load(e, kText, c.caret);
+        int start = -1, len = -1;
+        EXPECT_EQ(speak_sentence_text(&e, &start, &len), 1) << c.caret;
+        EXPECT_EQ(start, c.start) << c.caret;
+        EXPECT_EQ(len, c.len) << c.caret;
+    }
+    for (const char *none : {"", "  \r\n "}) {
+        load(e, none, 0);
+        int start = -1, len = -1;
+        EXPECT_EQ(speak_sentence_text(&e, &start, &len), 0);
+        EXPECT_EQ(len, 0);
+    }
+    load(e, kText, 0);
+    editor_sentence_right(&e);
+    EXPECT_EQ(e.m_iCaretLoc, 16);
 }
 
 struct DelCase {

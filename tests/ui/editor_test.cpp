@@ -9,6 +9,8 @@
 
 #include "access/scan.h"
 #include "platform/png.h"
+#include "runtime/exec.h"
+#include "runtime/getnext.h"
 #include "runtime/settings.h"
 #include "runtime/timers.h"
 #include "tests/support.h"
@@ -16,6 +18,8 @@
 #include "ui/menu.h"
 #include "ui/notebook.h"
 #include "ui/resources.h"
+#include "ui/tokens.h"
+#include "vocabulary/keytab.h"
 
 namespace {
 
@@ -269,6 +273,99 @@ TEST_F(EditorTest, ExpandMessageTextStaysWithinMax) {
     EXPECT_STREQ(out, "\xABS\xBB");
     EXPECT_EQ(expand_message_text("ab\xA4\x71", out, 4), 2);
     EXPECT_STREQ(out, "ab");
+}
+
+// Editing a stored message keeps its function items: the editor text's tokens, with their
+// arguments, parse back into the same items.
+TEST_F(EditorTest, StoredItemsComeBackFromTheirTokens) {
+    memset(icontab, 0, sizeof icontab);
+    strncpy(reinterpret_cast<char *>(&icontab[7][ICONREC_NAME]), "CAT", 8);
+    const std::string item_bytes[] = {
+        "\xA5\x14\x24",                   // ACTIVATE KEY D3
+        "\xA6\x41\x10\x20",               // IR COMMAND of a deleted device
+        "\xA5\x1D\x4E",                   // SING with a two-line title
+        "\xA5\x8B\x08",                   // ICON
+        "\xA5\x9B\x11",                   // MOUSE MOVE
+        "\xA4\xAD(\"C:\\Apps\\x.exe\")",  // RUN PROGRAM and its path text
+        "\xA4\x38",                       // DELETE WORD
+    };
+    std::string msg = "Hi ";
+    for (const std::string &b : item_bytes) msg += b + " x";
+    fn_code = 99, cur_char = 0, fn_p1 = 7, fn_p2 = 8;
+    char out[1000];
+    int n = expand_message_text(msg.c_str(), out, int(sizeof out) - 1);
+    EXPECT_EQ(fn_code, 99);
+    EXPECT_EQ(fn_p1, 7);
+    EXPECT_EQ(fn_p2, 8);
+    std::string shown(out, size_t(n));
+    EXPECT_NE(shown.find("\xAB"
+                         "ACTIVATE-KEY(D3)\xBB x"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("\xAB"
+                         "RUN-PROGRAM\xBB(\"C:\\Apps\\x.exe\") x"),
+              std::string::npos)
+        << shown;
+    parse_function_tokens(out);
+    EXPECT_EQ(std::string(out), msg);
+    // The tools list's dice count comes back in the parser's form, as the same count.
+    expand_message_text("\xA5\x11\x43", out, int(sizeof out) - 1);
+    EXPECT_STREQ(out,
+                 "\xAB"
+                 "ROLL-DICE(3)\xBB");
+    parse_function_tokens(out);
+    EXPECT_STREQ(out, "\xA5\x11\x03");
+    memset(icontab, 0, sizeof icontab);
+    getnext_reset_for_test();
+}
+
+// A French word chosen from the prediction window writes its blanks as '_'; they are typed
+// as hard spaces, and only then.
+TEST_F(EditorTest, ChosenFrenchWordsTypeHardSpaces) {
+    show_text_area(1);
+    struct {
+        int language, method;
+        const char *typed;
+    } cases[] = {
+        {2, 4,
+         "pomme\x80"
+         "de\x80"
+         "terre "},
+        {2, 1, "pomme_de_terre "},
+        {0, 4, "pomme_de_terre "},
+    };
+    for (const auto &c : cases) {
+        workspace->ClearDisplay();
+        status.set_language(c.language);
+        input_method = c.method;
+        workspace->TypeText("pomme_de_terre ");
+        EXPECT_EQ(text(workspace), c.typed) << c.language << " " << c.method;
+    }
+    input_method = 0;
+    status.set_language(0);
+}
+
+// The word just completed is not taken from inside a token or a line break.
+TEST_F(EditorTest, NoLastWordWhereTheCaretSplitsAUnit) {
+    show_text_area(1);
+    workspace->Hide();
+    Editor entry(EDIT_ENTRY_BOX, 40, nullptr);
+    Editor *saved = crntedit;
+    crntedit = &entry;
+    memcpy(entry.m_pText, "say \xABGO-ON\xBB\r\nhello", 18);
+    entry.m_pText[18] = 0;
+    entry.SetTextFromBuffer();
+    char word[32];
+    struct {
+        int caret;
+        const char *word;
+    } cases[] = {{18, "hello"}, {3, "say"}, {7, ""}, {12, ""}};
+    for (const auto &c : cases) {
+        entry.SetSel(c.caret, c.caret);
+        EXPECT_EQ(TextBuf::LastWordStart(word, 31), int(strlen(c.word))) << c.caret;
+        if (c.word[0]) EXPECT_STREQ(word, c.word);
+    }
+    crntedit = saved;
 }
 
 TEST_F(EditorTest, WorkspaceDropsWholeLeadingLines) {
