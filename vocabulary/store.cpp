@@ -212,10 +212,21 @@ void store_ok() {
             no_room();
             return;
         }
+    }
+    // A copy of the old record: should the new one still not go in, the old one goes back.
+    uint8_t *old = nullptr;
+    char old_label[33] = "", old_icon[9] = "";
+    int old_flag = 0, old_len = -1;
+    if (stored) {
+        old_len = db_read_raw(COMM_AREA, st.seq, st.seq_len, &old, old_label, old_icon,
+                              &old_flag);
         int result = db_delete(COMM_AREA, st.seq, st.seq_len);
         ASSERT(result == DB_OK);
     }
     int result = db_store(COMM_AREA, st.seq, st.seq_len, msg, len, nullptr, nullptr, flag);
+    if (result != DB_OK && old && old_len >= 0)
+        db_store(COMM_AREA, st.seq, st.seq_len, old, old_len, old_label, old_icon, old_flag);
+    if (old) buf_free(&old);
     if (result == DB_NO_MEMORY) {
         no_room();
         return;
