@@ -11,6 +11,7 @@
 #include "runtime/buffer.h"
 #include "runtime/settings.h"
 #include "tests/e2e/app_fixture.h"
+#include "tests/e2e/icon_keys_fixture.h"
 #include "vocabulary/dbase.h"
 #include "vocabulary/keytab.h"
 
@@ -51,23 +52,9 @@ struct IconKeys : AppTest {
 TEST_F(IconKeys, TwoIconSequenceLightsTheNextKeyAndShowsItsMessage) {
     // The first start writes the factory vocabulary; the fixture goes in beside it.
     ASSERT_TRUE(run_and_close("/1.log")) << sb.read(sb.root() + "/1.log");
-    path_set_data_folder(sb.app_data());
-    db_init(1);
-    ASSERT_EQ(db_load_user_area(nullptr), 1);
-    status.set(10, 1, 2, 2);       // icon-sequence entry
-    status.set_bit(10, 3, false);  // toolbox closed
-    status.set(31, 1, 2, 3);       // icon prediction High
-    status.set(9, 0, 2, 1);        // 128 keys
-    status.set(9, 3, 4, 0);        // no theme
-    status.set_bit(9, 6, true);    // speech output on
-    for (int c = 0; c < 16; c++) status.b[12 + c] = 0xFF;
-    for (int k : {K1, K2}) {
-        keytab[k][KEYREC_ICON] = uint8_t(k);
-        keytab[k][KEYREC_SEMBLEX] = 0;
-        icontab[k][ICONREC_KEY] = uint8_t(k);
-        icontab[k][ICONREC_FLAGS] = 0;
-    }
-    db_tables_dirty = 1;
+    ASSERT_EQ(load_with_icon_keys(sb.app_data(), {K1, K2}), 1);
+    status.set(31, 1, 2, 3);     // icon prediction High
+    status.set_bit(9, 6, true);  // speech output on
     const uint8_t key[] = {K1, K2};
     const char text[] = "Hello there";
     db_delete(COMM_AREA, key, 2);

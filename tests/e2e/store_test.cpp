@@ -7,12 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/path.h"
 #include "runtime/buffer.h"
-#include "runtime/settings.h"
 #include "tests/e2e/app_fixture.h"
+#include "tests/e2e/icon_keys_fixture.h"
 #include "vocabulary/dbase.h"
-#include "vocabulary/keytab.h"
 
 namespace {
 
@@ -84,22 +82,9 @@ struct Store : AppTest {
 TEST_F(Store, AMessageTypedAndStoredUnderASequenceIsRetrievedAndSurvivesARestart) {
     // The first start writes the factory vocabulary; the fixture keys go in beside it.
     ASSERT_TRUE(run_and_close("/1.log")) << sb.read(sb.root() + "/1.log");
-    path_set_data_folder(sb.app_data());
-    db_init(1);
-    ASSERT_EQ(db_load_user_area(nullptr), 1);
-    status.set(10, 1, 2, 2);       // icon-sequence entry
-    status.set_bit(10, 3, false);  // toolbox closed
-    status.set(9, 0, 2, 1);        // 128 keys
-    status.set(9, 3, 4, 0);        // no theme
-    status.set_bit(9, 6, false);   // speech output off: nothing waits on it
-    for (int k : {K1, K2}) {
-        keytab[k][KEYREC_ICON] = uint8_t(k);
-        keytab[k][KEYREC_SEMBLEX] = 0;
-        icontab[k][ICONREC_KEY] = uint8_t(k);
-        icontab[k][ICONREC_FLAGS] = 0;
-    }
+    ASSERT_EQ(load_with_icon_keys(sb.app_data(), {K1, K2}), 1);
+    status.set_bit(9, 6, false);  // speech output off: nothing waits on it
     keytab[KSTORE][KEYREC_SEMBLEX] = FN_STORE_CORE;
-    db_tables_dirty = 1;
     const uint8_t key[] = {K1, K2};
     db_delete(COMM_AREA, key, 2);
     db_save_all(0, 0);

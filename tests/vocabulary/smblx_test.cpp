@@ -18,7 +18,7 @@
 #include "runtime/io.h"
 #include "runtime/main.h"
 #include "runtime/timers.h"
-#include "tests/vocabulary/db_fixture.h"
+#include "tests/vocabulary/icon_keys_fixture.h"
 #include "ui/Editor.h"
 #include "ui/display.h"
 #include "ui/menu.h"
@@ -30,34 +30,14 @@ namespace {
 constexpr int H = ICON_HIT;
 constexpr int HIT_KEY = 100;  // the key that carries the hit
 
-struct Engine : DbFixture {
+struct Engine : IconKeysFixture {
     void SetUp() override {
-        DbFixture::SetUp();
-        s_idThreadMain = plat_thread_id();
-        plat_set_main_thread(s_idThreadMain);
-        timer_reset_all_for_test();
-        disp_reset_for_test();
-        led_state_saved = 0;
-        init_screen();
-        exec_reset_for_test();
-        io_reset_for_test();
-        menu_reset_for_test();
-        getnext_reset_for_test();
-        smblx_reset_for_test();
+        IconKeysFixture::SetUp();
         db_join_flash_for_test();
         db_set_flash_sleep_for_test(nullptr);
         last_pc_key = 0;
         act_dynamic = -1;
-        status.set(10, 1, 2, MODE_SEMBLEX);
-        status.set(31, 1, 2, 3);                               // icon prediction High
-        for (int c = 0; c < 16; c++) status.b[12 + c] = 0xFF;  // every key active
-        // Key k carries icon k, named "I<k>".
-        for (int k = 0; k < N_KEYS; k++) {
-            keytab[k][KEYREC_ICON] = uint8_t(k);
-            icontab[k][ICONREC_KEY] = uint8_t(k);
-            icontab[k][ICONREC_BASE] = NO_BASE_ICON;
-            snprintf(reinterpret_cast<char *>(&icontab[k][ICONREC_NAME]), ICON_NAME_SIZE, "I%d", k);
-        }
+        status.set(31, 1, 2, 3);  // icon prediction High
         keytab[HIT_KEY][KEYREC_SEMBLEX] = HIT_KEY_CODE;
         ovl_find_hit_key();
         smblx_init();
@@ -65,17 +45,8 @@ struct Engine : DbFixture {
     }
     void TearDown() override {
         db_join_flash_for_test();
-        for (const Report &r : reports.reports()) ADD_FAILURE() << "report: " << r.expr;
         db_set_flash_sleep_for_test(nullptr);
-        smblx_reset_for_test();
-        exec_reset_for_test();
-        editor_reset_for_test();
-        menu_reset_for_test();
-        io_reset_for_test();
-        free_screen_objects();
-        disp_reset_for_test();
-        timer_reset_all_for_test();
-        DbFixture::TearDown();
+        IconKeysFixture::TearDown();
     }
 
     // One icon through the engine as the main loop hands it: status and message text.

@@ -16,7 +16,7 @@
 #include "runtime/status.h"
 #include "runtime/timers.h"
 #include "tests/device_support.h"
-#include "tests/vocabulary/db_fixture.h"
+#include "tests/vocabulary/icon_keys_fixture.h"
 #include "ui/Editor.h"
 #include "ui/display.h"
 #include "ui/menu.h"
@@ -28,33 +28,13 @@ namespace {
 constexpr int ROW_TYPE = '2', ROW_TEXT = '3', ROW_RECORD = '5';
 constexpr int FN_CLEAR_DISPLAY = 58;
 
-struct Store : DbFixture {
+struct Store : IconKeysFixture {
     void SetUp() override {
-        DbFixture::SetUp();
-        s_idThreadMain = plat_thread_id();
-        plat_set_main_thread(s_idThreadMain);
+        IconKeysFixture::SetUp();
         plat_set_window(&win);
-        timer_reset_all_for_test();
-        disp_reset_for_test();
-        led_state_saved = 0;
-        init_screen();
-        exec_reset_for_test();
-        io_reset_for_test();
-        menu_reset_for_test();
-        getnext_reset_for_test();
-        smblx_reset_for_test();
         status_reset_for_test();
         FlushKeys();
         colour_setting_default(status, -1);
-        status.set(10, 1, 2, MODE_SEMBLEX);
-        for (int c = 0; c < 16; c++) status.b[12 + c] = 0xFF;  // every key active
-        // Key k carries icon k, named "I<k>".
-        for (int k = 0; k < N_KEYS; k++) {
-            keytab[k][KEYREC_ICON] = uint8_t(k);
-            icontab[k][ICONREC_KEY] = uint8_t(k);
-            icontab[k][ICONREC_BASE] = NO_BASE_ICON;
-            snprintf(reinterpret_cast<char *>(&icontab[k][ICONREC_NAME]), ICON_NAME_SIZE, "I%d", k);
-        }
         smblx_init();
         globals.MicGain.value = 4;
         store_rec_info = StoreRecInfo{};
@@ -63,19 +43,9 @@ struct Store : DbFixture {
     }
     void TearDown() override {
         EXPECT_EQ(in_menu, 0);
-        for (const Report &r : reports.reports()) ADD_FAILURE() << "report: " << r.expr;
-        smblx_reset_for_test();
-        exec_reset_for_test();
-        editor_reset_for_test();
-        menu_reset_for_test();
-        getnext_reset_for_test();
-        io_reset_for_test();
         status_reset_for_test();
-        free_screen_objects();
-        disp_reset_for_test();
-        timer_reset_all_for_test();
+        IconKeysFixture::TearDown();
         plat_set_window(nullptr);
-        DbFixture::TearDown();
     }
 
     // The STORE menu on a given sequence, driven by the script.
