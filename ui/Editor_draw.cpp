@@ -466,8 +466,12 @@ void Editor::Draw() {
         const char *text = "";
         int len = 0, start = m_iTextLen;
         if (line < m_iLineCount) {
+            // Between a deletion and the line breaking that follows it the table may point
+            // past the text: never read beyond it.
             start = m_piLineStart[line];
+            if (start < 0 || start > m_iTextLen) start = m_iTextLen;
             int end = line + 1 < m_iLineCount ? m_piLineStart[line + 1] : m_iTextLen;
+            if (end < start || end > m_iTextLen) end = end < start ? start : m_iTextLen;
             text = m_pText + start;
             len = end - start;
             if (len > 0 && text[len - 1] == '\n') len--;

@@ -522,3 +522,18 @@ TEST_F(EditorTest, LineTableGrowsForManyShortLines) {
 }
 
 }  // namespace
+
+TEST_F(EditorTest, ADeletionDrawnBeforeItsLineBreakingReadsOnlyTheText) {
+    show_text_area(1);
+    Editor *w = workspace;
+    std::string many;
+    for (int i = 0; i < 8; i++) many += "line " + std::to_string(i) + "\r\n";
+    w->TypeText(many.c_str());
+    ASSERT_GE(w->m_iLineCount, 8);
+    // DeleteSel leaves the line breaking to its caller; its own redraw comes first.
+    w->SetSel(2, -1);
+    w->DeleteSel();
+    EXPECT_EQ(text(w), "li");
+    w->Rewrap(0);
+    EXPECT_EQ(w->m_iLineCount, 1);
+}
