@@ -15,15 +15,19 @@
 #include "ui/resources.h"
 
 // A fresh device screen on the calling (main) thread: no timers, a blank settings record
-// with its factory colours, intact work-buffer guards, the screen made anew.
-inline void reset_device_screen_for_test() {
+// with its factory colours (or, with factory set, the whole factory settings), intact
+// work-buffer guards, the screen made anew.
+inline void reset_device_screen_for_test(bool factory = false) {
     s_idThreadMain = plat_thread_id();
     plat_set_main_thread(s_idThreadMain);
     timer_reset_all_for_test();
     disp_reset_for_test();
     memset(status.b, 0, sizeof status.b);
     status.b[0] = SETTINGS_MAGIC;
-    colour_setting_default(status, -1);
+    if (factory)
+        settings_factory_defaults(0);
+    else
+        colour_setting_default(status, -1);
     led_state_saved = 0;
     buf_init_guards();
     init_screen();

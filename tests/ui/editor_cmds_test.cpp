@@ -11,6 +11,7 @@
 #include "runtime/settings.h"
 #include "runtime/status.h"
 #include "runtime/timers.h"
+#include "tests/device_support.h"
 #include "ui/Editor.h"
 #include "ui/Editor_speech.h"
 #include "ui/display.h"
@@ -25,17 +26,12 @@ using Del = int (Editor::*)();
 class EditorCmdsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        timer_reset_all_for_test();
-        disp_reset_for_test();
         status_reset_for_test();
-        memset(status.b, 0, sizeof status.b);
-        status.b[0] = SETTINGS_MAGIC;
-        settings_factory_defaults(0);
         nb_locked = 0;
         in_menu = 0;
         menu_alt_once = 0;
         edit_mode = 0;
-        init_screen();
+        reset_device_screen_for_test(true);
     }
     void TearDown() override {
         editor_reset_for_test();

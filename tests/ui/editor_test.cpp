@@ -13,6 +13,7 @@
 #include "runtime/getnext.h"
 #include "runtime/settings.h"
 #include "runtime/timers.h"
+#include "tests/device_support.h"
 #include "tests/support.h"
 #include "ui/display.h"
 #include "ui/menu.h"
@@ -28,16 +29,10 @@ constexpr uint32_t WHITE = 0xFFFFFF;
 class EditorTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        timer_reset_all_for_test();
-        disp_reset_for_test();
-        memset(status.b, 0, sizeof status.b);
-        status.b[0] = SETTINGS_MAGIC;
-        settings_factory_defaults(0);
-        led_state_saved = 0;
         nb_locked = 0;
         in_menu = 0;
         menu_msg[0] = 0;
-        init_screen();
+        reset_device_screen_for_test(true);
         Rect r;
         disp_take_dirty(&r);
     }
