@@ -18,29 +18,53 @@ std::string sys_error(const char *what, const std::string &path) {
 
 void file_fail_after_bytes_for_test(long n) { g_fail_after.store(n); }
 
-bool file_read_all(const std::string &host_path, std::vector<uint8_t> &out, std::string *err) {
+bool file_read_all(const std::string &host_path, std::vector<uint8_t> &out, std::string *err,
+                   size_t max_bytes) {
     out.clear();
-    int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK so that opening a FIFO never waits for a writer; it is refused below.
+    int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (err) *err = sys_error("cannot open", host_path);
         return false;
     }
     struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (fstat(fd, &st) != 0) {
+        if (err) *err = sys_error("cannot read", host_path);
         ::close(fd);
-        if (err) *err = "cannot read " + host_path + ": it is a folder";
         return false;
     }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (err)
+            *err = "cannot read " + host_path +
+                   (S_ISDIR(st.st_mode) ? ": it is a folder" : ": not a regular file");
+        return false;
+    }
+    if (uint64_t(st.st_size) > max_bytes) {
+        ::close(fd);
+        if (err) *err = "cannot read " + host_path + ": larger than " +
+                        std::to_string(max_bytes) + " bytes";
+        return false;
+    }
+    out.reserve(size_t(st.st_size));
     uint8_t buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR || errno == EAGAIN) continue;
             if (err) *err = sys_error("cannot read", host_path);
             ::close(fd);
             return false;
         }
         if (n == 0) break;
+        // A file that grows while it is read still stops at the cap.
+        if (out.size() + size_t(n) > max_bytes) {
+            ::close(fd);
+            out.clear();
+            if (err) *err = "cannot read " + host_path + ": larger than " +
+                            std::to_string(max_bytes) + " bytes";
+            return false;
+        }
         out.insert(out.end(), buf, buf + n);
     }
     ::close(fd);

@@ -8,9 +8,15 @@
 #include <string>
 #include <vector>
 
-// Reads a whole host file. False (and *err, when given) when it cannot be opened or read.
+// Largest file any reader takes unless it names a cap of its own.
+constexpr size_t kFileReadCap = size_t(64) << 20;
+
+// Reads a whole host file. Only regular files are read (a FIFO, a device or a folder is
+// refused without blocking), and a file larger than max_bytes is refused unread. False (and
+// *err, when given) when it cannot be opened or read. Every reader of the program goes
+// through here, so no outside file can make a read hang or exhaust memory.
 bool file_read_all(const std::string &host_path, std::vector<uint8_t> &out,
-                   std::string *err = nullptr);
+                   std::string *err = nullptr, size_t max_bytes = kFileReadCap);
 
 // Writes data through a temporary file and a rename.
 bool file_write_atomic(const std::string &host_path, const void *data, size_t size,

@@ -68,3 +68,27 @@ TEST(ReadAll, ReadsBytesAndReportsMissingFiles) {
     EXPECT_FALSE(file_read_all(dir.path() + "/none", v, &err));
     EXPECT_FALSE(err.empty());
 }
+
+TEST(ReadAll, RefusesWhatIsNotARegularFileOrTooLargeWithoutBlocking) {
+    TempDataFolder dir;
+    ASSERT_EQ(mkfifo((dir.path() + "/fifo").c_str(), 0600), 0);
+    dir.write("big", std::string(100, 'x'));
+    std::filesystem::create_directory(dir.path() + "/folder");
+    struct Case {
+        std::string path;
+        size_t cap;
+    } cases[] = {{dir.path() + "/fifo", kFileReadCap},
+                 {"/dev/zero", kFileReadCap},
+                 {dir.path() + "/folder", kFileReadCap},
+                 {dir.path() + "/big", 99}};
+    for (const Case &c : cases) {
+        std::vector<uint8_t> v{1};
+        std::string err;
+        EXPECT_FALSE(file_read_all(c.path, v, &err, c.cap)) << c.path;
+        EXPECT_TRUE(v.empty()) << c.path;
+        EXPECT_FALSE(err.empty()) << c.path;
+    }
+    std::vector<uint8_t> v;
+    EXPECT_TRUE(file_read_all(dir.path() + "/big", v, nullptr, 100));
+    EXPECT_EQ(v.size(), 100u);
+}
