@@ -502,12 +502,6 @@ void insert_sequence_end() {
     sx_out = nullptr;
 }
 
-// An activity number from its two printable parameter bytes; -1 when they are not that form.
-int activity_param() {
-    if (fn_p1 < 0x40 || fn_p1 > 0x7F || fn_p2 < 0x41) return -1;
-    return (fn_p2 - 65) * 64 + fn_p1;
-}
-
 // ROLL DICE takes its count as 0x40 + n (the tools list) or as n (the token parser).
 int dice_count() {
     if (fn_p1 >= 0x41 && fn_p1 <= 0x46) return fn_p1 - 0x40;
@@ -586,7 +580,7 @@ void run_code(int code, int interactive, int saved_mode) {
             user_area_menu();
             break;
         case 16: {
-            int a = activity_param();
+            int a = activity_from_params(fn_p1, fn_p2);
             if (a < 0) {
                 io_beep();
             } else {
@@ -690,8 +684,8 @@ void run_code(int code, int interactive, int saved_mode) {
             io_get_brightness();
             break;
         case 49:
-            if (fn_p1 >= 0x40 && fn_p1 <= 0x4A)
-                spch_voice_letter(fn_p1 - 64);
+            if (fn_p1 >= VOICE_PARAM_BASE && fn_p1 < VOICE_PARAM_BASE + VOICE_NAMES)
+                spch_voice_letter(fn_p1 - VOICE_PARAM_BASE);
             else
                 io_beep();
             break;
@@ -761,7 +755,7 @@ void run_code(int code, int interactive, int saved_mode) {
             toolbox_menu();
             break;
         case 78: {
-            int a = activity_param();
+            int a = activity_from_params(fn_p1, fn_p2);
             if (a < 0)
                 io_beep();
             else

@@ -48,5 +48,18 @@ int func_code_name(char *out, int max, int style);
 // Writes a stored message as display text into out (max bytes with the 0 byte).
 void msg_to_text(const uint8_t *msg, int max, char *out, int style);
 
+// ---- parameters of function items ----
+// Parameter bytes are printable, never 0. An activity number n is the pair
+// {(n & 63) + 0x40, (n >> 6) + 0x40}.
+void activity_to_params(int n, uint8_t *p1, uint8_t *p2);
+// The activity number of a parameter pair; -1 when the pair is no activity of 0..3999.
+int activity_from_params(uint8_t p1, uint8_t p2);
+// VOICE carries 0x40 + the voice index 0..9, counted from the current synthesizer's first
+// name in the voice-name table.
+constexpr int VOICE_PARAM_BASE = 0x40;
+constexpr int VOICE_NAMES = 10;
+// The name of voice index 0..9 of the current synthesizer; nullptr outside that range.
+const char *voice_name(int index);
+
 // Test helper: clears insert-sequence mode and the dispatcher's flags.
 void function_reset_for_test();

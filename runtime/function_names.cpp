@@ -18,6 +18,7 @@
 #include "ui/Editor.h"
 #include "ui/menu.h"
 #include "ui/notebook_fn.h"
+#include "vocabulary/activity.h"
 #include "vocabulary/activity_fn.h"
 #include "vocabulary/keytab.h"
 #include "vocabulary/overlay_assign.h"
@@ -143,10 +144,6 @@ const char *mouse_label(int code, int index) {
     return "UNKNOWN";
 }
 
-// Voice names: PAUL..VAL, then the names of the other synthesizer.
-const int kVoicePrompts[22] = {517, 518, 519, 520, 521, 522, 523, 524, 525, 526, 543,
-                               544, 545, 546, 547, 548, 549, 550, 551, 552, 553, 554};
-
 // The argument text of the current item into arg (max bytes); false for codes without one.
 bool argument_text(int code, char *arg, int max) {
     int n = 0;
@@ -182,8 +179,7 @@ bool argument_text(int code, char *arg, int max) {
         }
         case 16:
         case 78: {
-            int a =
-                fn_p1 >= 0x40 && fn_p1 <= 0x7F && fn_p2 >= 0x41 ? (fn_p2 - 65) * 64 + fn_p1 : -1;
+            int a = activity_from_params(fn_p1, fn_p2);
             if (a >= 0 && act_get_name(a, buf, sizeof buf) > 0)
                 put(arg, max, &n, buf);
             else
@@ -204,12 +200,8 @@ bool argument_text(int code, char *arg, int max) {
             return true;
         }
         case 49: {
-            int num = fn_p1 - 0x41;
-            int first = spch_voice_count();
-            if (num >= 0 && num < 10 && first >= 0 && first + num < 22)
-                put(arg, max, &n, prompt_text(kVoicePrompts[first + num]));
-            else
-                put(arg, max, &n, "UNKNOWN");
+            const char *voice = voice_name(fn_p1 - VOICE_PARAM_BASE);
+            put(arg, max, &n, voice ? voice : "UNKNOWN");
             return true;
         }
         case 139:
@@ -254,6 +246,26 @@ bool argument_text(int code, char *arg, int max) {
 
 uint8_t tools_sorted[NUM_TOOLS];
 
+void activity_to_params(int n, uint8_t *p1, uint8_t *p2) {
+    *p1 = uint8_t((n & 63) + 0x40);
+    *p2 = uint8_t((n >> 6) + 0x40);
+}
+
+int activity_from_params(uint8_t p1, uint8_t p2) {
+    if (p1 < 0x40 || p1 > 0x7F || p2 < 0x40) return -1;
+    int n = (p2 - 0x40) * 64 + (p1 - 0x40);
+    return n < MAX_ACTIVITIES ? n : -1;
+}
+
+const char *voice_name(int index) {
+    // PAUL..VAL, then the names of the other synthesizers.
+    static const int kVoicePrompts[22] = {517, 518, 519, 520, 521, 522, 523, 524, 525, 526, 543,
+                                          544, 545, 546, 547, 548, 549, 550, 551, 552, 553, 554};
+    int first = spch_voice_count();
+    if (index < 0 || index >= VOICE_NAMES || first < 0 || first + index >= 22) return nullptr;
+    return prompt_text(kVoicePrompts[first + index]);
+}
+
 void tools_sort() {
     memcpy(tools_sorted, kTools, sizeof tools_sorted);
     std::stable_sort(tools_sorted, tools_sorted + NUM_TOOLS, name_before);
@@ -282,7 +294,7 @@ int store_insert_tool(uint8_t *item, int room) {
             int a = act_select(1089);
             if (a < 0) return 0;
             buf[0] = 0xA6, buf[1] = uint8_t(code);
-            buf[2] = uint8_t((a & 63) + 0x40), buf[3] = uint8_t((a >> 6) + 0x40);
+            activity_to_params(a, &buf[2], &buf[3]);
             len = 4;
             break;
         }
@@ -306,7 +318,7 @@ int store_insert_tool(uint8_t *item, int room) {
                     v = song_menu(), base = 0x40;
                     break;
                 case 49:
-                    v = spch_voice_menu(), base = 0x40;
+                    v = spch_voice_menu(), base = VOICE_PARAM_BASE;
                     break;
                 case 139:
                     v = ovl_pick_icon_key(481);

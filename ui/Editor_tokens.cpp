@@ -6,10 +6,10 @@
 #include "access/learnir_fn.h"
 #include "runtime/function.h"
 #include "runtime/prompts.h"
-#include "speech/Speech.h"
 #include "speech/songs.h"
 #include "ui/notebook_fn.h"
 #include "ui/tokens.h"
+#include "vocabulary/activity.h"
 #include "vocabulary/activity_fn.h"
 #include "vocabulary/dbase.h"
 #include "vocabulary/keytab.h"
@@ -70,13 +70,13 @@ int mouse_position(int code, const char *name) {
     return label_position(name, ids, count);
 }
 
-// Voice names compared: ten from the entry at the current synthesizer's voice count.
-int voice_position(const char *name) {
-    static const int kVoices[22] = {517, 518, 519, 520, 521, 522, 523, 524, 525, 526, 543,
-                                    544, 545, 546, 547, 548, 549, 550, 551, 552, 553, 554};
-    int first = spch_voice_count();
-    if (first < 0 || first >= 22) return 0;
-    return label_position(name, kVoices + first, first + 10 <= 22 ? 10 : 22 - first);
+// The voice index (0-based) of the current synthesizer whose name equals name; -1 none.
+int voice_index(const char *name) {
+    for (int v = 0; v < VOICE_NAMES; v++) {
+        const char *n = voice_name(v);
+        if (n && strcmp(n, name) == 0) return v;
+    }
+    return -1;
 }
 
 // Song position (0-based), titles compared with their line breaks read as blanks; 24 none.
@@ -136,9 +136,13 @@ int build_item(int code, char *arg, uint8_t *item) {
             item[0] = 0xA5, item[2] = uint8_t(i < 0 ? 129 : i + 1);
             return 3;
         }
-        case 49:
-            item[0] = 0xA5, item[2] = uint8_t(voice_position(arg) + 0x40);
+        case 49: {
+            // No voice of that name: the token stays text rather than picking a voice.
+            int v = voice_index(arg);
+            if (v < 0) return 0;
+            item[0] = 0xA5, item[2] = uint8_t(v + VOICE_PARAM_BASE);
             return 3;
+        }
         case 155:
         case 156:
         case 158: {
@@ -167,8 +171,9 @@ int build_item(int code, char *arg, uint8_t *item) {
         case 16:
         case 78: {
             int n = act_find_by_name(arg);
-            if (n < 0) n = 3999;
-            item[0] = 0xA6, item[2] = uint8_t(n % 64 + 0x40), item[3] = uint8_t(n / 64 + 0x40);
+            if (n < 0 || n >= MAX_ACTIVITIES) n = MAX_ACTIVITIES - 1;
+            item[0] = 0xA6;
+            activity_to_params(n, &item[2], &item[3]);
             return 4;
         }
         case 20: {

@@ -9,6 +9,7 @@
 
 #include "access/scan.h"
 #include "platform/msgbox.h"
+#include "platform/speech_engine.h"
 #include "platform/thread.h"
 #include "platform/window.h"
 #include "runtime/buffer.h"
@@ -22,9 +23,11 @@
 #include "runtime/timers.h"
 #include "speech/Speech.h"
 #include "tests/support.h"
+#include "tests/vocabulary/activity_calls.h"
 #include "ui/Editor.h"
 #include "ui/display.h"
 #include "ui/menu.h"
+#include "ui/tokens.h"
 #include "vocabulary/keytab.h"
 #include "tests/device_support.h"
 
@@ -492,7 +495,10 @@ TEST_F(Functions, FunctionNamesAndStyles) {
     EXPECT_EQ(name(156, 24), "<MOUSE-SET(Nudge Rt)>");
     EXPECT_EQ(name(158, 8), "<MOUSE-BUTTON(R Dbl-Click)>");
     EXPECT_EQ(name(29, 0x41), "<SING(Amazing Grace)>");
-    EXPECT_EQ(name(49, 0x42), "<VOICE(HARRY)>");
+    EXPECT_EQ(name(49, 0x40), "<VOICE(PAUL)>");
+    EXPECT_EQ(name(49, 0x41), "<VOICE(HARRY)>");
+    EXPECT_EQ(name(49, 0x49), "<VOICE(VAL)>");
+    EXPECT_EQ(name(49, 0x4A), "<VOICE(UNKNOWN)>");
     EXPECT_EQ(name(65, 16, 32), "<IR-COMMAND(DELETED DEVICE,DELETED FUNC.)>");
     EXPECT_EQ(name(78, 0x5F, 0x7E), "<SET-ACTIVITY(UNKNOWN)>");
     EXPECT_EQ(name(20, 0xA1), "<ACTIVATE-KEY(UNKNOWN)>");
@@ -609,6 +615,115 @@ TEST_F(Functions, InsertToolBuildsPlainItemsAndRefusesWhatDoesNotFit) {
     EXPECT_EQ(keep[0], 9);
     fn_code = 0;
     EXPECT_EQ(store_insert_tool(keep, 5), 0);
+}
+
+std::string parsed(std::string text) {
+    parse_function_tokens(text.data());
+    return text.c_str();
+}
+std::string tok(const std::string &body) {
+    return "\xAB" + body + "\xBB";
+}
+
+// One activity number through every place that writes or reads its parameter pair: the
+// tools list builds the item, the namer writes its token, the parser reads the token back,
+// and SET ACTIVITY and RANDOM CHOICE hand the number on.
+TEST_F(Functions, ActivityNumbersSurviveEveryWriterAndReader) {
+    ActivityCalls calls;
+    for (int n : {0, 63, 64, 3999}) calls.names[n] = "Act " + std::to_string(n);
+    for (int n : {0, 63, 64, 3999}) {
+        for (int code : {78, 16}) {
+            SCOPED_TRACE(testing::Message() << "activity " << n << " code " << code);
+            const std::string item = {char(0xA6), char(code), char((n & 63) + 0x40),
+                                      char((n >> 6) + 0x40)};
+            calls.select = n;
+            fn_code = code;
+            fn_p1 = fn_p2 = 0;
+            uint8_t built[5] = {};
+            ASSERT_EQ(store_insert_tool(built, 5), 4);
+            EXPECT_EQ(std::string(reinterpret_cast<char *>(built), 4), item);
+
+            fn_code = code;
+            fn_p1 = uint8_t(item[2]);
+            fn_p2 = uint8_t(item[3]);
+            char token[128];
+            func_code_name(token, sizeof token, 0);
+            const std::string fn = code == 78 ? "SET-ACTIVITY" : "RANDOM-CHOICE";
+            EXPECT_EQ(std::string(token), tok(fn + "(Act " + std::to_string(n) + ")"));
+            EXPECT_EQ(parsed(token), item);
+
+            calls.set.clear();
+            calls.random.clear();
+            EXPECT_EQ(run(code, uint8_t(item[2]), uint8_t(item[3])), 0);
+            if (code == 78) {
+                EXPECT_EQ(calls.set, (std::vector<std::pair<int, int>>{{n, 0}}));
+            } else {
+                EXPECT_EQ(calls.random, std::vector<int>{n});
+            }
+        }
+    }
+    // Pairs that are no activity of 0..3999 beep and reach nothing.
+    calls.set.clear();
+    calls.random.clear();
+    const int bad[][2] = {{0x3F, 0x40}, {0x80, 0x40}, {0x40, 0x3F}, {0x60, 0x7E}, {0, 0}};
+    for (const auto &b : bad) {
+        EXPECT_EQ(run(78, b[0], b[1]), 1) << b[0] << "," << b[1];
+        EXPECT_EQ(run(16, b[0], b[1]), 1) << b[0] << "," << b[1];
+        EXPECT_EQ(name(78, b[0], b[1]), "<SET-ACTIVITY(UNKNOWN)>");
+    }
+    EXPECT_TRUE(calls.set.empty());
+    EXPECT_TRUE(calls.random.empty());
+    // A name no activity has gives the last activity, as the parser's sentinel.
+    EXPECT_EQ(parsed(tok("SET-ACTIVITY(Nowhere)")), std::string("\xA6\x4E\x5F\x7E"));
+    EXPECT_TRUE(reports.reports().empty());
+}
+
+// VOICE carries 0x40 + the voice index wherever it is written or read.
+TEST_F(Functions, VoiceItemFromToolsListToEngineAndBack) {
+    FakeSpeechEngine eng;
+    eng.auto_marks = true;
+    plat_set_speech_engine(&eng);
+    spch_disabled = 0;
+    spch_synth_type = 0;
+    status.set_bit(9, 6, true);  // speech on
+    status.set(127, 0, 3, 0);    // the VOICE MENU starts on PAUL
+    tts_start();
+    // What reaches the engine when the item runs and the utterance ends.
+    auto spoken_by = [&](const std::string &item) {
+        eng.spoken.clear();
+        run(uint8_t(item[1]), uint8_t(item[2]));
+        spch_flush(1);
+        spch_run_posted_tasks();
+        std::string all;
+        for (const auto &t : eng.spoken) all += t.text;
+        return all;
+    };
+
+    // The tools list: VOICE MENU, one step on to HARRY, OK.
+    InputItem pick[] = {CH('1'), CH('8')};
+    getnext_script_for_test(pick, 2);
+    fn_code = 49;
+    fn_p1 = fn_p2 = 0;
+    uint8_t built[5] = {};
+    ASSERT_EQ(store_insert_tool(built, 5), 3);
+    const std::string harry(reinterpret_cast<char *>(built), 3);
+    EXPECT_EQ(harry, "\xA5\x31\x41");
+    EXPECT_NE(spoken_by(harry).find("[:nh]"), std::string::npos);
+    fn_code = 49;
+    fn_p1 = uint8_t(harry[2]);
+    char token[64];
+    func_code_name(token, sizeof token, 0);
+    EXPECT_EQ(std::string(token), tok("VOICE(HARRY)"));
+    EXPECT_EQ(parsed(token), harry);
+
+    // A typed token speaks the voice it names.
+    const std::string paul = parsed(tok("VOICE(PAUL)"));
+    EXPECT_EQ(paul, "\xA5\x31\x40");
+    EXPECT_NE(spoken_by(paul).find("[:np]"), std::string::npos);
+
+    spch_stop();
+    plat_set_speech_engine(nullptr);
+    EXPECT_TRUE(reports.reports().empty());
 }
 
 }  // namespace

@@ -74,8 +74,9 @@ TEST_F(Tokens, EveryArgumentKind) {
         {"SING(Alouette)", bytes({0xA5, 29, 0x40})},
         {"SING(Amazing Grace)", bytes({0xA5, 29, 0x41})},
         {"SING(Amazing\nGrace)", bytes({0xA5, 29, 0x58})},
-        {"VOICE(HARRY)", bytes({0xA5, 49, 0x42})},
-        {"VOICE(nobody)", bytes({0xA5, 49, 0x40})},
+        {"VOICE(PAUL)", bytes({0xA5, 49, 0x40})},
+        {"VOICE(HARRY)", bytes({0xA5, 49, 0x41})},
+        {"VOICE(VAL)", bytes({0xA5, 49, 0x49})},
         {"ICON(DOG)", bytes({0xA5, 139, 6})},
         {"ICON(dog)", bytes({0xA5, 139, 129})},
         {"SET-1-ICON-THEME(CAT)", bytes({0xA5, 142, 0x47})},
@@ -108,6 +109,9 @@ TEST_F(Tokens, MalformedTokensStayTextAndEndTheConversion) {
         tok("ACTIVATE-KEY(A9)"),
         tok("ACTIVATE-KEY(A10)"),
         tok("ACTIVATE-KEY()"),
+        tok("VOICE(nobody)"),  // no voice has that name
+        tok("VOICE(MALE)"),    // a name of another synthesizer
+        tok("VOICE()"),
         tok(std::string(100, 'A')),
         tok("NOPE") + tok("UP"),
     };
@@ -152,7 +156,7 @@ TEST_F(Tokens, ItemsSurviveTheRoundTrip) {
     items.push_back(bytes({0xA5, 156, 24}));
     items.push_back(bytes({0xA5, 158, 1}));
     items.push_back(bytes({0xA5, 29, 0x4E}));  // "Michael Row\nthe Boat Ashore"
-    items.push_back(bytes({0xA5, 49, 0x4A}));
+    items.push_back(bytes({0xA5, 49, 0x49}));
     items.push_back(bytes({0xA5, 139, 8}));
     items.push_back(bytes({0xA5, 142, 0x45}));
     items.push_back(bytes({0xA6, 143, 0x47, 0x45}));
