@@ -428,6 +428,9 @@ void cursor_move(int code, int mode) {
 }
 
 void run_deletion(int code, Editor *e) {
+    // Once the user edits by hand, DELETE-LAST SELECTION no longer deletes from where the
+    // last message began.
+    if (code == 55 || code == 56) e->m_iMark = -1;
     if (code == 55)
         e->DeleteChar();
     else if (code == 56)

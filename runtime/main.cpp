@@ -320,7 +320,7 @@ void main_on_command(int id) {
         case 32724: if (!device_menu_open()) pending_pc_key = 0x4604; break;
         case 32725: if (!device_menu_open()) pending_pc_key = 0x4603; break;
         case 32727: if (!device_menu_open()) pending_pc_key = 0x4500; break;
-        case 40001: PowerOff(0, 1, 1, 0, 0);
+        case 40001: PowerOff(0, 1, 1, 0, 0); break;
         case 40002:
             if (vl_up) vl_toggle();
             press_and_release(208);

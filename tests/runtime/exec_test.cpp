@@ -11,6 +11,7 @@
 #include "platform/msgbox.h"
 #include "runtime/Datalog.h"
 #include "runtime/buffer.h"
+#include "runtime/function.h"
 #include "runtime/getnext.h"
 #include "runtime/globals.h"
 #include "runtime/io.h"
@@ -324,6 +325,47 @@ TEST_F(Exec, DeleteLastSelectionTakesBackTheLastText) {
     EXPECT_EQ(typed(), "hello ");
     delete_last_selection();  // nothing marked now: one character
     EXPECT_EQ(typed(), "hello");
+}
+
+// A deletion by hand forgets where the last message began, so DELETE-LAST SELECTION does
+// not reach back from there: neither when a key runs it through a message nor when a modal
+// loop runs it directly.
+TEST_F(Exec, HandDeletionsClearTheMarkOfTheLastMessage) {
+    struct Case {
+        int code;
+        const char *after;
+    } cases[] = {{55, "hello big worl"}, {56, "hello big "}};
+    for (const Case &c : cases) {
+        for (bool by_key : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.code << (by_key ? " by key" : " direct"));
+            with_workspace();
+            status.set(10, 1, 2, 0);  // spelling: keys 5 and 6 give their functions
+            keytab[5][KEYREC_SPELL] = uint8_t(c.code);
+            keytab[5][KEYREC_FLAGS] = KEYF_SPELLFUN;
+            keytab[6][KEYREC_SPELL] = 57;
+            keytab[6][KEYREC_FLAGS] = KEYF_SPELLFUN;
+            ExecuteMessage(work_msg("hello "), 1);
+            ExecuteMessage(work_msg("big world"), 1);
+            EXPECT_EQ(crntedit->m_iMark, 6);
+            if (by_key) {
+                ExecuteMessage(ProcessInput(5), 1);
+            } else {
+                last_sel_kind = 0, last_sel_status = 2;  // the last key gave text
+                fn_code = c.code;
+                do_function(0);
+            }
+            EXPECT_EQ(typed(), c.after);
+            EXPECT_EQ(crntedit->m_iMark, -1);
+            if (by_key) {
+                ExecuteMessage(ProcessInput(6), 1);
+            } else {
+                fn_code = 57;
+                do_function(0);
+            }
+            EXPECT_EQ(typed(), c.after);
+            editor_reset_for_test();
+        }
+    }
 }
 
 TEST_F(Exec, KeyFunctionCodeAndIconNames) {
