@@ -56,34 +56,65 @@ void edit_hold_end() {
     if (--edit_redraw_hold == 0) redraw_crntedit();
 }
 
-int expand_message_text(const char *msg, char *out, int max) {
-    if (!out) return 0;
+namespace {
+
+// Writes msg as editor text into out (at most max bytes and a NUL); with out null only
+// counts, without a limit.
+int expand_into(const char *msg, char *out, int max) {
     if (max < 0) max = 0;
     int save_char = cur_char, save_code = fn_code;
     uint8_t save_p1 = fn_p1, save_p2 = fn_p2;
+    char token[TOKEN_MAX + 1];
     int n = 0;
     const uint8_t *p = reinterpret_cast<const uint8_t *>(msg);
-    while (p && n < max) {
+    while (p && (!out || n < max)) {
         // An item without parameters must not name the ones of the item before it.
         fn_p1 = fn_p2 = 0;
         const uint8_t *next = split_next_input(p);
         if (fn_code) {
-            int room = max - n + 1;
-            if (room > TOKEN_MAX + 1) room = TOKEN_MAX + 1;
-            if (room < 4) break;  // not even one letter of the name
-            n += func_code_name(out + n, room, 0);
+            if (!out) {
+                n += func_code_name(token, sizeof token, 0);
+            } else {
+                int room = max - n + 1;
+                if (room > TOKEN_MAX + 1) room = TOKEN_MAX + 1;
+                if (room < 4) break;  // not even one letter of the name
+                n += func_code_name(out + n, room, 0);
+            }
         } else if (cur_char) {
-            out[n++] = char(cur_char);
-            if (cur_char == '\r' && *next != '\n' && n < max) out[n++] = '\n';
+            if (out) out[n] = char(cur_char);
+            n++;
+            if (cur_char == '\r' && *next != '\n' && (!out || n < max)) {
+                if (out) out[n] = '\n';
+                n++;
+            }
         } else {
             break;
         }
         p = next;
     }
-    out[n] = 0;
+    if (out) out[n] = 0;
     cur_char = save_char, fn_code = save_code;
     fn_p1 = save_p1, fn_p2 = save_p2;
     return n;
+}
+
+}  // namespace
+
+int expand_message_text(const char *msg, char *out, int max) {
+    return out ? expand_into(msg, out, max) : 0;
+}
+
+int expanded_text_length(const char *msg) {
+    return expand_into(msg, nullptr, 0);
+}
+
+void edit_max_length_notice(int max_len) {
+    io_beep();
+    char message[MAX_STAT_MSG + 64];
+    snprintf(message, sizeof message, prompt_text(180), max_len);
+    ASSERT(strlen(message) <= MAX_STAT_MSG);
+    message[MAX_STAT_MSG] = 0;
+    show_status_msg(message);
 }
 
 Editor::Editor(int kind, int maxLen, const char *text) {
@@ -258,14 +289,7 @@ void Editor::TypeText(const char *text) {
     }
     int n = expand_message_text(text, edit_work_buf, EDIT_WORK_BUF_SIZE - 1);
     delete[] copy;
-    if (this != workspace && m_iTextLen + n > m_iMaxLen) {
-        io_beep();
-        char message[MAX_STAT_MSG + 64];
-        snprintf(message, sizeof message, prompt_text(180), m_iMaxLen);
-        ASSERT(strlen(message) <= MAX_STAT_MSG);
-        message[MAX_STAT_MSG] = 0;
-        show_status_msg(message);
-    }
+    if (this != workspace && m_iTextLen + n > m_iMaxLen) edit_max_length_notice(m_iMaxLen);
     wp_window_on = 1;
     uint8_t last = n > 0 ? uint8_t(edit_work_buf[n - 1]) : 0;
     wp_word_ended =

@@ -158,6 +158,10 @@ void redraw_crntedit();
 // Writes a stored message as editor text (function items as tokens, lone CR as CR LF):
 // at most max bytes, then a NUL (out holds max + 1 bytes). Returns the length.
 int expand_message_text(const char *msg, char *out, int max);
+// The length of msg written as editor text, however long.
+int expanded_text_length(const char *msg);
+// Beeps and shows "Maximum text length is <max_len>" as the status message.
+void edit_max_length_notice(int max_len);
 
 // 1 when exactly one of workspace and notebook is shown and the other hidden once.
 int bOneVisibleOneHidden();

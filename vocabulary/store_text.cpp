@@ -97,6 +97,12 @@ int store_enter_text(int maxlen, char *buf, int *len, int end_code, const char *
                      int tools, int kind, int keep_tokens) {
     if (!buf) return 0;
     if (maxlen < 0) maxlen = 0;
+    // A text the entry cannot hold whole (function items take more room as tokens) is not
+    // opened: accepting a cut copy would lose the rest of it.
+    if (expanded_text_length(buf) > maxlen) {
+        edit_max_length_notice(maxlen);
+        return 0;
+    }
     MenuCtx ctx;
     menu_ctx_save(&ctx, 1);
     InputModeRec saved_mode;

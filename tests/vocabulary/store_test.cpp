@@ -131,6 +131,34 @@ TEST_F(Store, ItemsOfAStoredMessageSurviveAnEdit) {
     EXPECT_EQ(read(COMM_AREA, kSeq), msg);
 }
 
+// A stored message opens in the text entry only when it fits there whole: a cut copy would
+// lose its end when stored again.
+TEST_F(Store, LongMessagesAreEditedWholeOrNotAtAll) {
+    std::string ups, clears;
+    for (int i = 0; i < 600; i++) ups += "\xA4\x33", clears += "\xA4\x3A";  // UP, CLEAR DISPLAY
+    // As tokens: 600 x 4 bytes fit the entry's 8149, 600 x 15 and 8150 letters do not.
+    struct Case {
+        std::string msg;
+        bool opens;
+    } cases[] = {{ups, true}, {clears, false}, {std::string(DB_MAX_MESSAGE, 'x'), false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.msg.substr(0, 2));
+        db_clear_area(COMM_AREA);
+        ASSERT_EQ(store(COMM_AREA, kSeq, c.msg), DB_OK);
+        int beeps = win.beeps;
+        status_reset_for_test();
+        // Opened, the first OK ends the entry and the second stores; refused, the first OK
+        // stores the message as it was.
+        script({CH(ROW_TEXT), FN(FN_OK), FN(FN_OK)});
+        store_menu(0, kSeq.data(), int(kSeq.size()));
+        EXPECT_EQ(getnext_script_left_for_test(), c.opens ? 0 : 1);
+        getnext_reset_for_test();
+        EXPECT_EQ(read(COMM_AREA, kSeq), c.msg);
+        EXPECT_EQ(win.beeps, beeps + (c.opens ? 0 : 1));
+        EXPECT_EQ(status_text(), c.opens ? "" : "Maximum text length is 8149");
+    }
+}
+
 TEST_F(Store, MessageTypeDecidesTheRecordingFlag) {
     // Recorded without any recording: a plain message.
     store_on(kSeq, {CH(ROW_TYPE), CH(ROW_TEXT), CH('a'), FN(FN_OK), FN(FN_OK)});
