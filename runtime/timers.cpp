@@ -17,7 +17,16 @@ struct Timer {
     timer_callback callback;
 };
 
-Timer g_timers[TIMERS];
+// The table with a guard entry on each side: a write to index -1 or TIMERS that got past
+// the index checks lands in a guard, where the tests see it.
+Timer g_slots[TIMERS + 2];
+Timer *const g_timers = g_slots + 1;
+const Timer kGuard = {0x5A5A5A5A, 0xA5A5A5A5, 0x5A, 0xA5, nullptr};
+
+bool same(const Timer &a, const Timer &b) {
+    return a.reload == b.reload && a.count == b.count && a.in_use == b.in_use &&
+           a.expired == b.expired && a.callback == b.callback;
+}
 // Guards the table's fields between the main thread and the tick. Never held across a
 // callback, and never the device lock, so the main thread's timer operations cannot
 // invert the order against the screen lock.
@@ -185,5 +194,11 @@ bool timer_paused() { return g_paused.load(); }
 
 void timer_reset_all_for_test() {
     std::lock_guard<std::mutex> g(g_table_mu);
-    for (Timer &t : g_timers) t = Timer{};
+    for (int i = 0; i < TIMERS; i++) g_timers[i] = Timer{};
+    g_slots[0] = g_slots[TIMERS + 1] = kGuard;
+}
+
+bool timer_guards_intact_for_test() {
+    std::lock_guard<std::mutex> g(g_table_mu);
+    return same(g_slots[0], kGuard) && same(g_slots[TIMERS + 1], kGuard);
 }

@@ -35,3 +35,5 @@ bool timer_paused();
 
 // Test helper: frees every timer.
 void timer_reset_all_for_test();
+// Test helper: true while nothing wrote just outside the table since the last reset.
+bool timer_guards_intact_for_test();

@@ -121,3 +121,34 @@ TEST_F(Errors, InDisplayReportIsLeftByItsKeys) {
     EXPECT_FALSE(error_screen_is_up());
     EXPECT_FALSE(io_error_reporting_off());  // on again after the report
 }
+
+namespace {
+int g_nested_steps = -1;
+bool g_up_inside = false;
+// Raises a second report while the first one waits for its key; F1 from step 3 on.
+void second_report_on_step(int step, void *ctx) {
+    FakePump *pump = static_cast<FakePump *>(ctx);
+    if (step == 1) {
+        g_up_inside = error_screen_is_up();
+        int before = pump->steps;
+        AssertFail("second", "menu.c", 10);
+        g_nested_steps = pump->steps - before;
+    }
+    if (step >= 3) pending_pc_key = 0x3B00;
+}
+}  // namespace
+
+TEST_F(Errors, ASecondReportWhileOneIsUpIsIgnored) {
+    main_set_startup(false);
+    FakePump pump;
+    pump.on_step = second_report_on_step;
+    pump.ctx = &pump;
+    plat_set_pump(&pump);
+    g_nested_steps = -1;
+    AssertFail("first", "menu.c", 9);
+    plat_set_pump(nullptr);
+    EXPECT_TRUE(g_up_inside);
+    EXPECT_EQ(g_nested_steps, 0);  // it came back at once, without a report loop of its own
+    EXPECT_EQ(pump.steps, 3);      // one report, left with the first F1
+    EXPECT_FALSE(error_screen_is_up());
+}

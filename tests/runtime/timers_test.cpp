@@ -86,6 +86,33 @@ TEST_F(Timers, AnIndexOutsideTheTableIsReportedAndTouchesNothing) {
     EXPECT_TRUE(reports.saw("*which < TIMERS && *which >= 0"));
 }
 
+// Every operation with the indexes just outside the table writes nowhere and leaves the
+// timers inside alone.
+TEST_F(Timers, AnIndexJustOutsideTheTableWritesNowhere) {
+    int first = timer_alloc(), last = -1;
+    for (int i = 1; i < TIMERS; i++) last = timer_alloc();
+    ASSERT_EQ(last, TIMERS - 1);
+    timer_start(first, 70);
+    timer_start(last, 30);
+    for (int bad : {-1, TIMERS}) {
+        timer_set(bad, 9, on_fire);
+        timer_start(bad, 9);
+        timer_restart(bad);
+        timer_stop(bad);
+        EXPECT_EQ(timer_count(bad), 0u);
+        EXPECT_EQ(timer_expired(bad), 0);
+        int which = bad;
+        timer_free(&which);
+        EXPECT_EQ(which, -1);
+    }
+    EXPECT_TRUE(timer_guards_intact_for_test());
+    EXPECT_EQ(timer_count(first), 70u);
+    EXPECT_EQ(timer_count(last), 30u);
+    for (int i = 0; i < 20; i++) timer_interrupt();
+    EXPECT_EQ(g_fired, 0);  // no callback was set anywhere
+    EXPECT_TRUE(timer_guards_intact_for_test());
+}
+
 namespace {
 void tick_on_pump(int, void *) { timer_interrupt(); }
 }  // namespace

@@ -373,7 +373,7 @@ TEST_F(EditorTest, WorkspaceDropsWholeLeadingLines) {
     ASSERT_EQ(w->m_iTextLen, 1995);
     std::vector<int> before = lines(w);
     w->TypeText("0123456789");
-    EXPECT_LT(w->m_iTextLen, 1800 + 10);
+    EXPECT_LT(w->m_iTextLen, 1800);
     EXPECT_EQ(w->m_iCaretLoc, w->m_iTextLen);
     EXPECT_EQ(text(w).substr(size_t(w->m_iTextLen - 10)), "0123456789");
     // What went was whole display lines: the rest starts where an old line started.

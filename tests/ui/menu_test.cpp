@@ -22,6 +22,8 @@
 #include "tests/support.h"
 #include "ui/Editor.h"
 #include "tests/device_support.h"
+#include "vocabulary/keytab.h"
+#include "vocabulary/smblx.h"
 
 namespace {
 
@@ -654,6 +656,24 @@ TEST_F(Menus, KeyIsCancel) {
         int key, want;
     } cases[] = {{-1, 0}, {0, 1}, {128, 1}, {159, 1}, {160, 0}, {5, 0}};
     for (const Case &c : cases) EXPECT_EQ(key_is_cancel(c.key), c.want) << c.key;
+}
+
+// A device key cancels when its message is the "9" of a box's Cancel row or a Cancel item.
+TEST_F(Menus, KeyIsCancelByTheKeysMessage) {
+    uint8_t saved[N_KEYS][KEY_REC_SIZE];
+    memcpy(saved, keytab, sizeof saved);
+    status.set(10, 1, 2, MODE_SPELL);
+    struct Case {
+        uint8_t spell, flags;
+        int want;
+    } cases[] = {
+        {'9', 0, 1}, {FN_CANCEL, KEYF_SPELLFUN, 1}, {'a', 0, 0}, {FN_OK, KEYF_SPELLFUN, 0}};
+    for (const Case &c : cases) {
+        keytab[7][KEYREC_SPELL] = c.spell;
+        keytab[7][KEYREC_FLAGS] = c.flags;
+        EXPECT_EQ(key_is_cancel(7), c.want) << int(c.spell);
+    }
+    memcpy(keytab, saved, sizeof saved);
 }
 
 }  // namespace
