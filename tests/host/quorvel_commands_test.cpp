@@ -188,7 +188,9 @@ TEST_F(Commands, CommandTableUnderEveryDisplayState) {
             EXPECT_EQ(
                 control.cuts + control.copies + control.pastes + control.clears + control.undos,
                 acts ? r.edits : 0);
-            if (r.id == 32724) EXPECT_EQ(wwi_core_only, 0);
+            if (r.id == 32724) {
+                EXPECT_EQ(wwi_core_only, 0);
+            }
             // The invariant: the whole face is kept, after a paint, unless the display
             // covers it.
             EXPECT_EQ(vl_device_picture.held(), !vl_shown);
