@@ -17,3 +17,12 @@ void olay_init_defaults();
 // Loads the current user area's overlay picture (the toolbox picture while the toolbox is
 // open) and draws it on the face; reload_index 1 also re-reads its icon index.
 void olay_load_bitmap(int reload_index);
+
+// The Keyboard Overlay menu commands.
+void olay_cmd_create_edit(int mode);  // 0 standard overlay, 1 icon index
+void olay_cmd_set();
+void olay_cmd_customize();
+void olay_cmd_restore_default();
+void olay_cmd_delete_unused();
+// Dialog 120, "Keyboard Overlay Print Instructions".
+void olay_print_instructions();

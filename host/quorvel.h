@@ -3,6 +3,7 @@
 // accelerators, the registry preferences, recent folders, window position and installation
 // values, and the sibling applications of the product line.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,12 +40,53 @@ bool app_command_built(int id);
 
 // Carries out menu command id (32700..32790); other ids do nothing.
 void app_menu_command(int id);
+// Write with Icons after its options dialog ended with OK: the display prepared as an
+// empty page, with the instructions at its top when they are on.
+void app_wwi_start_page();
 // Every PC-side message box: a key the mouse holds on the face is released first.
 int app_message_box(const char *text, const char *caption, int flags);
 void app_show_welcome();
 void app_unload_mapi();
+
+// Starts a program from an argument vector (never through a shell) in folder, when
+// given: 1 when it started, -1 when it could not.
+int app_run_program(const std::vector<std::string> &argv, const char *folder = nullptr);
+
+// The Find dialog's record (the FINDREPLACE of the look-up and the display's search).
+struct FindRecord {
+    unsigned flags;            // FR_* of platform/richtext.h
+    int owner;                 // 1 the Vocabulary Display control, 0 the main window
+    char *find_what;           // szFindWhat, or null in a cleared record
+    int find_len;              // its size
+    const char *replace_with;  // with FR_REPLACE
+};
+enum { FIND_TEXT_SIZE = 80 };
+extern FindRecord frFind, frFindSaved;
+extern char szFindWhat[FIND_TEXT_SIZE];
+extern unsigned nLastFindCommand, uFindMsg;
+// Non-null while the Find dialog is open.
+extern const void *hFindDialog;
+
+// Opens the Find dialog (mode 1 on the display's text, mode 0 for the vocabulary look-up)
+// or, for 32714, repeats the last search.
+void app_find_command(int id, int mode);
+// One search (and, when the record asks, one replacement) in the display's text.
+void app_find_next(FindRecord *fr);
+// The main window's answer to the Find dialog: the vocabulary look-up.
+void app_on_find_reply(FindRecord *fr);
 void app_register_find_msg();
-int app_on_find_message(unsigned msg, unsigned long wparam, long lparam);
+// 1 when msg is the Find dialog's message (lparam: its record), which it then answers.
+int app_on_find_message(unsigned msg, uintptr_t wparam, intptr_t lparam);
+
+// Hand-offs to other programs and the e-mail commands; each does nothing when its
+// program cannot be found or nothing is chosen.
+void app_open_in_word_processor(int mode, const char *file);
+int app_save_display(int open_after);
+int choose_graphics_program(char *buf);
+int app_choose_word_processor(char *buf);
+void view_screen_print();
+void app_email_file(int id);
+void app_email_overlay();
 
 // Preferences: init 1 reads (creating the value with its default), init 0 toggles.
 void pref_show_tips(int init);

@@ -136,9 +136,8 @@ std::string app_class_name() {
 }
 
 void pref_show_tips(int init) {
-    // The Welcome box that ShowTips opens comes with the main-menu commands; for now only
-    // the menu row follows the value.
-    pref_rule(kShowTips, init);
+    // On at start-up, or turned on from the menu: the Welcome dialog opens.
+    if (pref_rule(kShowTips, init)) app_show_welcome();
 }
 
 int pref_show_instructions(int init) {

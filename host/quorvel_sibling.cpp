@@ -4,18 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
-
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "host/quorvel.h"
 #include "platform/registry.h"
 #include "platform/window.h"
-
-extern char **environ;
 
 SiblingAppRow sibling_rows[MAX_SIBLING_ROWS];
 
@@ -100,28 +92,5 @@ void app_start_sibling(int id) {
         return;
     }
     std::string program = location + "/" + reg_install_program_name(key.c_str());
-
-    // The child changes folder, not this process: other threads share the working folder.
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attr;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, location.c_str());
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setpgroup(&attr, 0);  // a process group of its own
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    char *argv[] = {program.data(), nullptr};
-    pid_t pid = 0;
-    int err = posix_spawn(&pid, program.c_str(), &actions, &attr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    if (err != 0) {
-        app_message_box(strerror(err), "", 0);
-        return;
-    }
-    // The process is not kept; a thread collects its end so that it leaves no zombie.
-    std::thread([pid] {
-        int status;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    if (app_run_program({program}, location.c_str()) < 0) app_message_box(strerror(errno), "", 0);
 }

@@ -10,3 +10,5 @@ void it_area_init(int allocate);
 void it_area_free();
 void it_save();
 void it_rebuild_search_db();
+// Makes sure the word-search image holds a current search database: 1 when it does.
+int it_search_db_ready();

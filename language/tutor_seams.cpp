@@ -12,3 +12,7 @@ void it_area_init(int allocate) {
 void it_area_free() {}
 void it_save() {}
 void it_rebuild_search_db() {}
+// No search database can be had.
+int it_search_db_ready() {
+    return 0;
+}

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gtk/dialog_gtk.h"
 #include "platform/gtk/filedialog_gtk.h"
 #include "platform/gtk/gtk_platform.h"
 #include "platform/msgbox.h"
@@ -365,7 +366,9 @@ gboolean GtkFaceWindow::on_key(GtkWidget *w, GdkEventKey *ev, gpointer self) {
         for (const Accel &a : s->accels_) {
             if (a.keysym == key && a.mods == mods) {
                 if (s->h_.on_command) s->h_.on_command(a.id);
-                return TRUE;
+                // While the Find dialog is open, Del also reaches the key handling.
+                if (!(key == GDK_KEY_Delete && gtk_find_dialog_open())) return TRUE;
+                break;
             }
         }
         // Alt combinations open the menus by their mnemonics.
@@ -558,6 +561,8 @@ bool plat_gtk_init() {
     plat_set_msgbox(&g_box);
     plat_set_window(&g_window);
     gtk_file_dialog_install(nullptr);  // parented to the active window when it opens
+    gtk_dialogs_install(
+        [] { return g_face_window ? GTK_WINDOW(g_face_window) : (GtkWindow *)nullptr; });
     plat_set_single_instance_service(single_instance);
     g_unix_signal_add(SIGTERM, on_signal, nullptr);
     g_unix_signal_add(SIGHUP, on_signal, nullptr);

@@ -195,6 +195,9 @@ XClient::~XClient() {
 }
 
 bool XClient::open(const std::string &display) {
+    // A window can vanish between listing it and asking about it (a dialog that closes):
+    // the request then fails and the caller sees no window, instead of Xlib ending the test.
+    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
     dpy_ = XOpenDisplay(display.c_str());
     return dpy_ != nullptr;
 }
@@ -317,6 +320,8 @@ bool XClient::save_png(unsigned long win, const std::string &path) {
     XImageRgb img = capture(win);
     return img.w > 0 && png_write_rgb(path, img.w, img.h, img.px.data());
 }
+
+unsigned long XClient::root() { return DefaultRootWindow(D(dpy_)); }
 
 void XClient::close(unsigned long win) {
     Display *d = D(dpy_);

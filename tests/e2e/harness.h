@@ -83,6 +83,8 @@ public:
              const std::vector<std::string> &mods = {});
     XImageRgb capture(unsigned long win);
     bool save_png(unsigned long win, const std::string &path);
+    // The whole screen, with the popup menus and dialogs over the windows.
+    unsigned long root();
     // Asks the window to close as a window manager does.
     void close(unsigned long win);
     void sync();

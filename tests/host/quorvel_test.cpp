@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/dialog.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
 #include "platform/window.h"
@@ -383,18 +384,23 @@ TEST_F(Quorvel, MessageBoxAndWelcome) {
     EXPECT_EQ(box.shown[0].caption, "Caption");
     EXPECT_EQ(box.shown[0].flags, PMB_YESNO);
 
+    // The Welcome is a dialog of its own, not a box.
+    FakeDialogs dialogs;
+    plat_set_dialogs(&dialogs);
     app_menu_command(32738);
-    ASSERT_EQ(box.shown.size(), 2u);
-    EXPECT_EQ(box.shown[1].caption, "Welcome - Kelvador ZAVO");
-    EXPECT_EQ(box.shown[1].text.rfind("Welcome to the Kelvador ZAVO!\n\nThis program will", 0), 0u);
-    EXPECT_NE(box.shown[1].text.find("\n\n\xB7 Share your work with others."), std::string::npos);
+    plat_set_dialogs(nullptr);
+    ASSERT_EQ(dialogs.welcomes.size(), 1u);
+    EXPECT_EQ(dialogs.welcomes[0].title, "Welcome - Kelvador ZAVO");
+    EXPECT_EQ(dialogs.welcomes[0].text.rfind("This program will", 0), 0u);
+    EXPECT_NE(dialogs.welcomes[0].text.find("\n\n\xB7 Share your work with others."),
+              std::string::npos);
+    EXPECT_EQ(box.shown.size(), 1u);
     EXPECT_EQ(nLastMenuCommand, 32738u);
 
     // Commands whose actions are not built do nothing.
     app_menu_command(32700);
-    app_menu_command(32751);
-    EXPECT_EQ(box.shown.size(), 2u);
-    EXPECT_EQ(nLastMenuCommand, 32751u);
+    EXPECT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(nLastMenuCommand, 32700u);
 }
 
 // The menu's shape: popups, nesting, labels and the rows grayed at start.
@@ -439,6 +445,7 @@ TEST(QuorvelMenu, MainMenuTable) {
         {32737, "&Turn Welcome Message Off", false, true},
         {32726, "Turn &Vocabulary Output Labels Off", false, true},
         {32738, "&Welcome Message...", false, true},
+        {32739, "&Kelvador ZAVO Help\tF1", false, true},
         {32770, "Go to Plankmoor\tCtrl+Shift+S", false, true},
         {32771, "Go to Vistrel/Forewyn\tCtrl+Shift+V", false, true},
         {40001, "E&xit", false, true},

@@ -1,0 +1,154 @@
+#include "platform/gtk/dialog_gtk.h"
+
+#include <string>
+
+#include "platform/dialog.h"
+#include "platform/text.h"
+
+namespace {
+
+std::string U(const std::string &cp1252) {
+    return cp1252_to_utf8(cp1252);
+}
+
+class GtkDialogs : public DialogBackend {
+  public:
+    int welcome(const std::string &title, const std::string &heading,
+                const std::string &text) override;
+    bool find_open(const FindRequest &req, void (*on_reply)(const FindReply &)) override;
+    void find_close() override;
+    void find_focus() override {
+        if (find_) gtk_window_present(GTK_WINDOW(find_));
+    }
+
+    GtkWindow *(*parent)() = nullptr;
+    GtkWidget *find_ = nullptr, *entry_ = nullptr, *whole_ = nullptr, *match_ = nullptr,
+              *down_ = nullptr;
+    void (*reply_)(const FindReply &) = nullptr;
+
+  private:
+    static void on_response(GtkDialog *d, gint response, gpointer self);
+};
+
+GtkDialogs g_dialogs;
+
+int GtkDialogs::welcome(const std::string &title, const std::string &heading,
+                        const std::string &text) {
+    GtkWindow *owner = parent ? parent() : nullptr;
+    GtkWidget *d =
+        gtk_dialog_new_with_buttons(U(title).c_str(), owner, GTK_DIALOG_MODAL, "_OK",
+                                    GTK_RESPONSE_OK, "_Cancel", GTK_RESPONSE_CANCEL, nullptr);
+    GtkWidget *area = gtk_dialog_get_content_area(GTK_DIALOG(d));
+    gtk_container_set_border_width(GTK_CONTAINER(area), 12);
+    gtk_box_set_spacing(GTK_BOX(area), 10);
+    GtkWidget *head = gtk_label_new(nullptr);
+    char *markup =
+        g_markup_printf_escaped("<span size='large' weight='bold'>%s</span>", U(heading).c_str());
+    gtk_label_set_markup(GTK_LABEL(head), markup);
+    g_free(markup);
+    gtk_box_pack_start(GTK_BOX(area), head, FALSE, FALSE, 0);
+    // The text keeps its own line breaks and indents: it is not wrapped.
+    GtkWidget *body = gtk_label_new(U(text).c_str());
+    gtk_label_set_line_wrap(GTK_LABEL(body), FALSE);
+    gtk_label_set_xalign(GTK_LABEL(body), 0.0f);
+    gtk_box_pack_start(GTK_BOX(area), body, FALSE, FALSE, 0);
+    gtk_widget_show_all(area);
+    gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
+    GtkWidget *ok = gtk_dialog_get_widget_for_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
+    if (ok) gtk_widget_grab_focus(ok);
+    int r = gtk_dialog_run(GTK_DIALOG(d));
+    gtk_widget_destroy(d);
+    return r == GTK_RESPONSE_OK ? 1 : 2;
+}
+
+enum { RESPONSE_FIND_NEXT = 1 };
+
+void GtkDialogs::on_response(GtkDialog *, gint response, gpointer self) {
+    GtkDialogs *s = static_cast<GtkDialogs *>(self);
+    void (*reply)(const FindReply &) = s->reply_;
+    FindReply r{0, ""};
+    if (s->entry_) r.text = utf8_to_cp1252(gtk_entry_get_text(GTK_ENTRY(s->entry_)));
+    if (response == RESPONSE_FIND_NEXT) {
+        r.flags = FR_FINDNEXT;
+        if (gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(s->whole_))) r.flags |= FR_WHOLEWORD;
+        if (gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(s->match_))) r.flags |= FR_MATCHCASE;
+        if (gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(s->down_))) r.flags |= FR_DOWN;
+    } else {
+        // Cancel, Esc or the close button: the dialog ends.
+        r.flags = FR_DIALOGTERM;
+        GtkWidget *w = s->find_;
+        s->find_ = nullptr;
+        if (w) gtk_widget_destroy(w);
+    }
+    if (reply) reply(r);
+}
+
+bool GtkDialogs::find_open(const FindRequest &req, void (*on_reply)(const FindReply &)) {
+    if (find_) return false;
+    GtkWindow *owner = parent ? parent() : nullptr;
+    GtkWidget *d =
+        gtk_dialog_new_with_buttons("Find", owner, GTK_DIALOG_DESTROY_WITH_PARENT, "_Find Next",
+                                    RESPONSE_FIND_NEXT, "_Cancel", GTK_RESPONSE_CANCEL, nullptr);
+    gtk_window_set_resizable(GTK_WINDOW(d), FALSE);
+    GtkWidget *area = gtk_dialog_get_content_area(GTK_DIALOG(d));
+    gtk_container_set_border_width(GTK_CONTAINER(area), 8);
+    GtkWidget *grid = gtk_grid_new();
+    gtk_grid_set_row_spacing(GTK_GRID(grid), 6);
+    gtk_grid_set_column_spacing(GTK_GRID(grid), 8);
+    GtkWidget *label = gtk_label_new_with_mnemonic("Fi_nd what:");
+    entry_ = gtk_entry_new();
+    gtk_entry_set_max_length(GTK_ENTRY(entry_), req.max_len);
+    gtk_entry_set_width_chars(GTK_ENTRY(entry_), 32);
+    gtk_entry_set_text(GTK_ENTRY(entry_), U(req.text).c_str());
+    gtk_entry_set_activates_default(GTK_ENTRY(entry_), TRUE);
+    gtk_label_set_mnemonic_widget(GTK_LABEL(label), entry_);
+    gtk_grid_attach(GTK_GRID(grid), label, 0, 0, 1, 1);
+    gtk_grid_attach(GTK_GRID(grid), entry_, 1, 0, 2, 1);
+    whole_ = gtk_check_button_new_with_mnemonic("Match _whole word only");
+    match_ = gtk_check_button_new_with_mnemonic("Match _case");
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(whole_), (req.flags & FR_WHOLEWORD) != 0);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(match_), (req.flags & FR_MATCHCASE) != 0);
+    gtk_grid_attach(GTK_GRID(grid), whole_, 0, 1, 2, 1);
+    gtk_grid_attach(GTK_GRID(grid), match_, 0, 2, 2, 1);
+    GtkWidget *frame = gtk_frame_new("Direction");
+    GtkWidget *dirs = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    GtkWidget *up = gtk_radio_button_new_with_mnemonic(nullptr, "_Up");
+    down_ = gtk_radio_button_new_with_mnemonic_from_widget(GTK_RADIO_BUTTON(up), "_Down");
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON((req.flags & FR_DOWN) ? down_ : up), TRUE);
+    gtk_box_pack_start(GTK_BOX(dirs), up, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(dirs), down_, FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(frame), dirs);
+    gtk_grid_attach(GTK_GRID(grid), frame, 2, 1, 1, 2);
+    gtk_box_pack_start(GTK_BOX(area), grid, FALSE, FALSE, 0);
+    gtk_widget_show_all(area);
+    if (req.flags & FR_HIDEUPDOWN) gtk_widget_hide(frame);
+    gtk_dialog_set_default_response(GTK_DIALOG(d), RESPONSE_FIND_NEXT);
+    reply_ = on_reply;
+    find_ = d;
+    g_signal_connect(d, "response", G_CALLBACK(on_response), this);
+    g_signal_connect(d, "destroy", G_CALLBACK(+[](GtkWidget *w, gpointer self) {
+                         GtkDialogs *s = static_cast<GtkDialogs *>(self);
+                         if (s->find_ == w) s->find_ = nullptr;
+                     }),
+                     this);
+    gtk_widget_show(d);
+    gtk_widget_grab_focus(entry_);
+    return true;
+}
+
+void GtkDialogs::find_close() {
+    GtkWidget *w = find_;
+    find_ = nullptr;
+    if (w) gtk_widget_destroy(w);
+}
+
+}  // namespace
+
+void gtk_dialogs_install(GtkWindow *(*parent)()) {
+    g_dialogs.parent = parent;
+    plat_set_dialogs(&g_dialogs);
+}
+
+bool gtk_find_dialog_open() {
+    return g_dialogs.find_ != nullptr;
+}
