@@ -22,6 +22,8 @@ bool scan_switch_ring_empty();
 extern uint8_t scan_light_mask[16];
 // Predictive selection of one keyboard location (0..127): 0 only when it is forbidden.
 int scan_location_allowed(int location);
+// Predictive selection of one item (an activity key's column): 0 only when it is forbidden.
+int scan_item_allowed(int item);
 // Set when a selection was made (the idle pump restarts scanning from it); input from the
 // face clears it.
 extern int scan_selection_done;

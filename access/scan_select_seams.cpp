@@ -1,5 +1,5 @@
 // Seams until switch scanning and predictive selection exist: no light block is shown,
-// every location may be chosen, and scanning never runs.
+// every location and item may be chosen, and scanning never runs.
 
 #include "access/scan.h"
 
@@ -9,5 +9,10 @@ int scan_running = 0;
 
 int scan_location_allowed(int location) {
     (void)location;
+    return 1;
+}
+
+int scan_item_allowed(int item) {
+    (void)item;
     return 1;
 }

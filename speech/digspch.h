@@ -25,5 +25,9 @@ int rsp_import(int temp_no);
 int rsp_queue_temp(int temp_no);
 // Makes the temporary recording the key's recording file (the old one goes); 1 done.
 int rsp_take_temp(int temp_no, const uint8_t *codes, int count, int letter);
+// Device path of a key's recording: "RSP\" + area digit (0: the current area; none for the
+// letters 'E' and 'T') + "\" + letter + two upper-case hex digits per key byte (at most 5)
+// + ".WAV", in a static buffer that the next call overwrites.
+const char *rsp_file_name(const uint8_t *codes, int count, int letter, int area);
 // Deletes the key's recording file in the current user area; a missing file is no error.
 void rsp_delete(const uint8_t *codes, int count, int letter);

@@ -1,5 +1,4 @@
-// Seams until recorded speech exists: nothing is recorded, imported, played or moved, and
-// there is no recording file to delete.
+// Seams until recorded speech exists: nothing is recorded, imported, played or moved.
 
 #include "speech/digspch.h"
 
@@ -15,4 +14,3 @@ int rsp_queue_temp(int) {
 int rsp_take_temp(int, const uint8_t *, int, int) {
     return 0;
 }
-void rsp_delete(const uint8_t *, int, int) {}
