@@ -1,5 +1,5 @@
-// User-area names until user areas are built: every area has no name of its own, so each
-// reads as "Area %d".
+// User areas until they are built: every area has no name of its own, so each reads as
+// "Area %d"; the area list is always cancelled and no switch happens.
 
 #include <cstdio>
 
@@ -10,4 +10,12 @@
 void area_get_name(int area, char *out) {
     ASSERT(area > 0 && area <= NUM_USER_AREAS);
     snprintf(out, AREA_NAME_LEN + 1, prompt_text(410), area);
+}
+
+int area_select(int) {
+    return 0;
+}
+
+int area_switch(int, int, int) {
+    return 0;
 }
