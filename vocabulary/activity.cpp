@@ -264,10 +264,18 @@ void delete_recording(int number, int frame, int key) {
 
 }  // namespace
 
+void act_make_parent_dirs(const char *dev_path) {
+    std::string folder = dev_path;
+    size_t cut = folder.rfind('\\');
+    if (cut == std::string::npos) return;
+    folder.erase(cut);
+    path_make_dirs(folder.c_str());
+}
+
 void act_move_recording(int number, int from_frame, int from_key, int to_frame, int to_key) {
     std::string from = path_host(act_rec_file_name(number, from_frame, from_key, 0));
     const char *dev_to = act_rec_file_name(number, to_frame, to_key, 0);
-    path_make_dirs(dev_to);
+    act_make_parent_dirs(dev_to);
     std::error_code ec;
     if (std::filesystem::is_regular_file(from, ec))
         std::filesystem::rename(from, path_host(dev_to), ec);

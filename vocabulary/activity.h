@@ -58,6 +58,8 @@ void act_draw_key(int row, int col, const char *label, const char *icon);
 
 // Recorded-speech file name of an activity key in a user area (0 the current one).
 const char *act_rec_file_name(int number, int frame, int key, int area);
+// Creates the folders that hold a device path's file.
+void act_make_parent_dirs(const char *dev_path);
 // Renames a key's recording to another key of the activity (the target's folder is made).
 void act_move_recording(int number, int from_frame, int from_key, int to_frame, int to_key);
 // Exchanges the recordings of two keys of the activity (either may have none).

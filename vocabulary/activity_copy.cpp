@@ -82,7 +82,7 @@ void copy_recording(const char *dev_from, const char *dev_to) {
     if (std::filesystem::exists(to, ec)) return;
     std::vector<uint8_t> data;
     if (!file_read_all(path_host(dev_from), data)) return;
-    path_make_dirs(dev_to);
+    act_make_parent_dirs(dev_to);
     file_write_atomic(path_host(dev_to), data.data(), data.size());
 }
 
@@ -155,7 +155,7 @@ void act_copy_write(int target) {
     }
     buf_free(&buf);
     const char *name = copy_file_name(target);
-    path_make_dirs(name);
+    act_make_parent_dirs(name);
     file_write_atomic(path_host(name), out.data(), out.size());
 }
 

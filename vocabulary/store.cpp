@@ -218,8 +218,7 @@ void store_ok() {
     char old_label[33] = "", old_icon[9] = "";
     int old_flag = 0, old_len = -1;
     if (stored) {
-        old_len = db_read_raw(COMM_AREA, st.seq, st.seq_len, &old, old_label, old_icon,
-                              &old_flag);
+        old_len = db_read_raw(COMM_AREA, st.seq, st.seq_len, &old, old_label, old_icon, &old_flag);
         int result = db_delete(COMM_AREA, st.seq, st.seq_len);
         ASSERT(result == DB_OK);
     }
