@@ -470,7 +470,37 @@ void act_menu_keys(int code) {
         if (first < 0) first = i;
         if ((r.position & 15) == 8) columns = 9;
     }
-    int cells = first < 0 ? 0 : n - first;
+    if (first < 0) {
+        // A table without cells (a message box opened over a grid) keeps the engine's
+        // own meaning of the codes, so that Enter and Esc still answer it.
+        switch (code) {
+            case FN_MORE_ITEMS:
+                cur_char = '7';
+                break;
+            case FN_OK:
+                cur_char = '8';
+                break;
+            case FN_CANCEL:
+                cur_char = '9';
+                break;
+            case FN_SPEAK_DISPLAY:
+                menu_speak_all();
+                break;
+            case FN_UP:
+                menu_alt_dir = 0;
+                break;
+            case FN_DOWN:
+                menu_alt_dir = 1;
+                break;
+            case FN_CTRL:
+                menu_alt_once = 1;
+                break;
+            default:
+                break;
+        }
+        return;
+    }
+    int cells = n - first;
     ASSERT_TEXT(act_grid_cursor <= MAX_ACT_KEYS || columns == 9,
                 "last_ch <= MAX_ACT_KEYS || menutab == toolbox");
     auto position_of = [&](int cursor) { return menutab[menu_first + first + cursor].position; };
