@@ -1,6 +1,7 @@
 // The rows that every review menu shares: the method and the three targets.
 
 #include "runtime/prompts.h"
+#include "speech/audp.h"
 #include "ui/menu.h"
 #include "ui/review.h"
 #include "vocabulary/overlay.h"
@@ -26,22 +27,17 @@ bool pick_first_icon() {
 }  // namespace
 
 void review_method_row(int event, int position) {
-    switch (event) {
-        case ME_ACTIVATE:
-        case ME_BACK:
-            review_method = review_method == REVIEW_AUTO ? REVIEW_STEP : REVIEW_AUTO;
-            break;
-        case ME_DEFAULT:
-            review_method = REVIEW_STEP;
-            break;
-        case ME_SPEAK:
-            menu_speak_text(prompt_text(review_method == REVIEW_AUTO ? P_AUTO : P_STEP));
-            return;
-        default:
-            break;
-    }
-    if (event != ME_PROMPT)
-        menu_draw_value(position, prompt_text(review_method == REVIEW_AUTO ? P_AUTO : P_STEP));
+    if (event == ME_ACTIVATE || event == ME_BACK)
+        review_method = review_method == REVIEW_AUTO ? REVIEW_STEP : REVIEW_AUTO;
+    else if (event == ME_DEFAULT)
+        review_method = REVIEW_STEP;
+    const char *text = prompt_text(review_method == REVIEW_AUTO ? P_AUTO : P_STEP);
+    if (event == ME_SPEAK)
+        menu_speak_text(text);
+    else if (event == ME_PROMPT)
+        audp_set_item_text(text);
+    else
+        menu_draw_value(position, text);
 }
 
 void review_display_row(int event, int) {
