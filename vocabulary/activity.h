@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "ui/menu.h"
+
 constexpr int MAX_ACTIVITIES = 4000;
 constexpr int MAX_FRAMES = 16;
 constexpr int KEYS_PER_FRAME = 8;
@@ -88,5 +90,7 @@ void act_copy_write(int target);
 void act_copy_read(int source, int digit, int skip_same_name_check);
 int act_copy_find_same_name(const char *name, int *position);
 
+// Test helper: the handler of a row of the DYNAMIC ACTIVITY MENU.
+menu_handler dyn_menu_row_for_test(int row);
 // Test helper: forgets the run-time state (list, dynamic activity, edit and list state).
 void act_reset_for_test();

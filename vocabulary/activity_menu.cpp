@@ -651,3 +651,7 @@ void act_reset_for_test() {
     act_grid_none_selected = 1;
     memset(act_copy_marks, 0, sizeof act_copy_marks);
 }
+
+menu_handler dyn_menu_row_for_test(int row) {
+    return kDynamicMenu[row].handler;
+}

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/io.h"
 #include "runtime/prompts.h"
 #include "tests/device_support.h"
 #include "tests/vocabulary/activity_fixture.h"
 #include "ui/Editor.h"
 #include "vocabulary/activity_edit.h"
 #include "vocabulary/activity_fn.h"
+#include "vocabulary/smblx.h"
 
 namespace {
 
@@ -29,6 +31,12 @@ struct ActivityMenus : ActivityFixture {
         EXPECT_EQ(in_menu, 0);
         EXPECT_EQ(getnext_script_left_for_test(), 0);
         ActivityFixture::TearDown();
+    }
+    // Runs one row of the DYNAMIC ACTIVITY MENU the way the menu does.
+    static void run_dynamic_row(int row) {
+        in_menu = 1;
+        dyn_menu_row_for_test(row)(ME_ACTIVATE, 0);
+        in_menu = 0;
     }
     static void many(int n, int first_number = 100) {
         for (int i = 0; i < n; i++) {
@@ -281,6 +289,28 @@ TEST_F(ActivityMenus, HideShowUpdatesTheListInPlace) {
     // Hidden activities are still listed in the pick list.
     script({CH(CELL0 + 1)});
     EXPECT_EQ(act_select(1089), 2);
+}
+
+TEST_F(ActivityMenus, DynamicActivitiesLinkAndUnlinkASequence) {
+    make(0x41, "Linked");
+    // Add: the sequence {1, 2}, then the activity from the list.
+    for (int k : {1, 2, 129}) PushKey(k, 1);
+    script({CH(CELL0)});
+    run_dynamic_row(0);
+    EXPECT_EQ(read(ACT_AREA, {'L', 1, 2}), std::string("\x00\x41", 2));
+    EXPECT_EQ(smblx_seq_len, 0);
+    // A sequence of five icons only beeps.
+    int beeps = win.beeps;
+    for (int k : {1, 2, 3, 4, 5, 129}) PushKey(k, 1);
+    run_dynamic_row(0);
+    EXPECT_EQ(win.beeps - beeps, 1);
+    EXPECT_EQ(keys(ACT_AREA).size(), 3u);  // directory, header and the first link only
+    // Delete asks with the icons' names.
+    for (int k : {1, 2, 129}) PushKey(k, 1);
+    script({FN(FN_OK)});
+    run_dynamic_row(1);
+    EXPECT_STREQ(msgbox_text, "Are you sure you want to delete the dynamic activity I1 I2?");
+    EXPECT_EQ(read(ACT_AREA, {'L', 1, 2}), "<absent>");
 }
 
 }  // namespace
