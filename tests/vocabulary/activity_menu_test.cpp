@@ -162,6 +162,36 @@ TEST_F(ActivityMenus, TheGridHookMovesTheFrameWithinTheCells) {
     EXPECT_EQ(act_select(1089), -1);
 }
 
+// A grid of nine columns after one button row, as the toolbox grid has.
+int g_chosen_cell = -1;
+void nine_cell(int event, int position) {
+    if (event == ME_ACTIVATE) {
+        g_chosen_cell = (position >> 4) * 9 + (position & 15);
+        in_menu = 0;
+    }
+}
+
+TEST_F(ActivityMenus, TheGridHookCountsNineColumnsWhereACellStandsInColumnEight) {
+    std::vector<DevMenuRow> rows = {{menu_item_close, P_CANCEL, 0x26, 9, 0}};
+    for (int i = 0; i < 12; i++)
+        rows.push_back({nine_cell, -1, uint8_t((i / 9) << 4 | (i % 9)), 0, 11});
+    menu_fn_hook = act_menu_keys;
+    act_grid_none_selected = 1;
+    act_grid_cursor = 0;
+    // Cell 8 ends the first row: RIGHT stops there, DOWN from cell 2 reaches cell 11, and
+    // DOWN from cell 3 would leave the cells.
+    script({FN(FN_DOWN), FN(FN_RIGHT), FN(FN_RIGHT), FN(FN_DOWN), FN(FN_OK)});
+    menu_run(rows.data(), int(rows.size()), "grid", 1, 1, 0);
+    EXPECT_EQ(g_chosen_cell, 11);
+    act_grid_none_selected = 1;
+    act_grid_cursor = 0;
+    script({FN(FN_DOWN), FN(FN_RIGHT), FN(FN_RIGHT), FN(FN_RIGHT), FN(FN_DOWN), FN(FN_MORE_ITEMS),
+            FN(FN_OK)});
+    menu_run(rows.data(), int(rows.size()), "grid", 1, 1, 0);
+    EXPECT_EQ(g_chosen_cell, 3);
+    menu_fn_hook = nullptr;
+}
+
 TEST_F(ActivityMenus, TheCopyListTogglesMarksAndCtrlMakesOkClose) {
     many(3);
     // Mark cells 0 and 2 with OK; CTRL then OK closes the list.
