@@ -78,12 +78,14 @@ TEST_F(Activities, NewNumberSkipsTakenNumbersAndWraps) {
         db_clear_area(SPELL_AREA);
         if (c.last >= 0) store(SPELL_AREA, {'A'}, bytes({c.last & 0xFF, c.last >> 8}));
         for (int n : c.taken) ASSERT_EQ(act_write_header(n, 0x101, "t", nullptr), DB_OK);
-        if (c.all_taken)
+        if (c.all_taken) {
             for (int n = 0; n < MAX_ACTIVITIES; n++)
                 ASSERT_EQ(act_write_header(n, 0x101, nullptr, nullptr), DB_OK);
+        }
         EXPECT_EQ(act_new_number(), c.expect);
-        if (c.expect >= 0)
+        if (c.expect >= 0) {
             EXPECT_EQ(read(SPELL_AREA, {'A'}), bytes({c.expect & 0xFF, c.expect >> 8}));
+        }
     }
 }
 
