@@ -371,7 +371,7 @@ const DevMenuRow kDynReviewMenu[] = {
     {review_speaker_row, P_REVIEW_SPEAKER, 0x20, 3, 7},
     {review_output_row, P_REVIEW_OUTPUT, 0x03, 4, 7},
     {menu_item_close, P_OK, 0x16, 8, 0},
-    {menu_cancel_a, P_CANCEL, 0x26, 9, MS_PAGE_END},
+    {menu_item_close, P_CANCEL, 0x26, 9, MS_PAGE_END},
 };
 
 void row_review_dynamic(int event, int) {

@@ -144,6 +144,19 @@ TEST_F(Activity, TheActivityRowListsChoosesAndPagesFrames) {
         wait_for(w, [&](const XImageRgb &img) { return cell_diff(img, menu, top, 50, 0) > 100; });
     EXPECT_GT(cell_diff(pick, menu, top, 50, 0), 100) << "no activity list";
     EXPECT_TRUE(xc.save_png(w, e2e_output_dir() + "/activity-pick.png"));
+    // "Fruit" opens its MODIFY ACTIVITY MENU, whose key 5 opens the key editor.
+    xc.click(w, 50 + 34, top + 50 + 34);
+    XImageRgb modify = wait_for(w, [&](const XImageRgb &img) {
+        return img.at(60, top + 30) != pick.at(60, top + 30) ||
+               cell_diff(img, pick, top, 50, 0) > 100;
+    });
+    EXPECT_GT(cell_diff(modify, pick, top, 50, 0), 100) << "no MODIFY ACTIVITY MENU";
+    EXPECT_TRUE(xc.save_png(w, e2e_output_dir() + "/activity-modify.png"));
+    xc.click(w, 54 + 91 * 3 + 40, top + 48 + 72 + 30);
+    XImageRgb editor = wait_for(
+        w, [&](const XImageRgb &img) { return cell_diff(img, modify, top, 190, 1) > 100; });
+    EXPECT_GT(cell_diff(editor, modify, top, 190, 1), 100) << "no key editor";
+    EXPECT_TRUE(xc.save_png(w, e2e_output_dir() + "/activity-editor.png"));
 
     xc.close(w);
     EXPECT_EQ(p.wait(10000), 0);
