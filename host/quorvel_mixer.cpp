@@ -1,5 +1,7 @@
 #include "host/quorvel_mixer.h"
 
+#include <vector>
+
 #include "platform/mixer.h"
 #include "runtime/assert.h"
 
@@ -7,7 +9,7 @@ namespace {
 struct Mixer {
     MixerBackend *handle = nullptr;  // null: no mixer
     bool tried = false;
-    unsigned start_value = 0;
+    std::vector<long> start_value;  // raw, per channel
     ~Mixer() { mixer_close(); }
 } g_mixer;
 }  // namespace
@@ -17,8 +19,8 @@ void mixer_open() {
     g_mixer.tried = true;
     MixerBackend *b = plat_mixer();
     if (!b || !b->open()) return;
-    unsigned v = 0;
-    if (!b->get(&v)) {
+    std::vector<long> v;
+    if (!b->get_raw(&v)) {
         b->close();
         return;
     }
@@ -28,7 +30,7 @@ void mixer_open() {
 
 void mixer_close() {
     if (g_mixer.handle) {
-        g_mixer.handle->set(g_mixer.start_value);
+        g_mixer.handle->set_raw(g_mixer.start_value);
         g_mixer.handle->close();
     }
     g_mixer.handle = nullptr;

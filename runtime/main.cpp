@@ -13,6 +13,7 @@
 #include "host/Kbd_Olay.h"
 #include "host/VocList.h"
 #include "host/quorvel.h"
+#include "host/quorvel_mixer.h"
 #include "language/language.h"
 #include "language/wordpred.h"
 #include "language/wp_caret.h"
@@ -106,6 +107,7 @@ int WinMain() {
 }
 
 int InitInstance() {
+    g_quit.store(false);  // the device runs from here until Shutdown
     s_idThreadMain = plat_thread_id();
     plat_set_main_thread(s_idThreadMain);
     app_early_init();
@@ -370,6 +372,8 @@ void PowerOff(int a, int b, int save, int show_wait, int c) {
 
 void Shutdown() {
     tts_shutdown();
+    // Speech no longer sets the volume: the mixer goes back to what it was at start.
+    mixer_close();
     if (status.get(134, 4, 5) == 3) IrdaLink::Reset();
     // The timer thread draws into the screen and reads the database: stop it first.
     timer_thread_stop(150);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "host/quorvel_mixer.h"
 #include "platform/alsa/alsa_backend.h"
 #include "platform/espeak/espeak_backend.h"
 #include "platform/gtk/gtk_platform.h"
@@ -29,5 +30,11 @@ int main(int, char **) {
     }
     plat_alsa_install();
     plat_espeak_install(alsa_wave_sink());
-    return WinMain() ? 0 : 0;
+    // The volume as it is now is what every way out puts back.
+    mixer_open();
+    // The device ends the process itself (Shutdown); WinMain returns only when start-up
+    // stopped early: another instance runs, or no window could be made.
+    WinMain();
+    mixer_close();
+    return 0;
 }

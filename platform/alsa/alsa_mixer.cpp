@@ -1,3 +1,5 @@
+#include <vector>
+
 #include <alsa/asoundlib.h>
 
 #include "platform/alsa/alsa_backend.h"
@@ -5,7 +7,8 @@
 
 namespace {
 // The playback volume of the simple element "Master" (else "PCM") of the `default`
-// mixer, on 0..65535 mapped linearly onto the element's range.
+// mixer: levels on 0..65535 mapped linearly onto the element's range, raw values per
+// channel for keeping and putting back.
 class AlsaMixer : public MixerBackend {
   public:
     bool open() override {
@@ -28,18 +31,31 @@ class AlsaMixer : public MixerBackend {
             if (e && snd_mixer_selem_has_playback_volume(e) &&
                 snd_mixer_selem_get_playback_volume_range(e, &min_, &max_) == 0 && max_ > min_) {
                 elem_ = e;
+                channels_.clear();
+                for (int c = 0; c <= SND_MIXER_SCHN_LAST; c++) {
+                    auto ch = snd_mixer_selem_channel_id_t(c);
+                    if (snd_mixer_selem_has_playback_channel(e, ch)) channels_.push_back(ch);
+                }
                 return true;
             }
         }
         close();
         return false;
     }
-    bool get(unsigned *value) override {
-        long v = 0;
-        if (!elem_ || snd_mixer_selem_get_playback_volume(elem_, SND_MIXER_SCHN_FRONT_LEFT, &v) < 0)
-            return false;
-        *value = unsigned((v - min_) * 65535 / (max_ - min_));
+    bool get_raw(std::vector<long> *values) override {
+        if (!elem_) return false;
+        values->clear();
+        for (snd_mixer_selem_channel_id_t ch : channels_) {
+            long v = 0;
+            if (snd_mixer_selem_get_playback_volume(elem_, ch, &v) < 0) return false;
+            values->push_back(v);
+        }
         return true;
+    }
+    void set_raw(const std::vector<long> &values) override {
+        if (!elem_) return;
+        for (size_t i = 0; i < values.size() && i < channels_.size(); i++)
+            snd_mixer_selem_set_playback_volume(elem_, channels_[i], values[i]);
     }
     void set(unsigned value) override {
         if (!elem_) return;
@@ -51,11 +67,13 @@ class AlsaMixer : public MixerBackend {
         if (mixer_) snd_mixer_close(mixer_);
         mixer_ = nullptr;
         elem_ = nullptr;
+        channels_.clear();
     }
 
   private:
     snd_mixer_t *mixer_ = nullptr;
     snd_mixer_elem_t *elem_ = nullptr;
+    std::vector<snd_mixer_selem_channel_id_t> channels_;
     long min_ = 0, max_ = 0;
 };
 }  // namespace

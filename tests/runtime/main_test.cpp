@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "host/quorvel_mixer.h"
+#include "platform/mixer.h"
 #include "platform/msgbox.h"
 #include "platform/pump.h"
 #include "platform/registry.h"
@@ -84,6 +86,27 @@ TEST_F(Start, PowerOffKeepsThePositionAndSavesOnlyWhenAsked) {
         EXPECT_EQ(dir.exists("Voc/KV.INI") || dir.exists("VOC/KV.INI"), save == 1) << save;
         EXPECT_EQ(main_nosave(), true);  // set by the first round and kept
         EXPECT_FALSE(win.created);
+    }
+}
+
+TEST_F(Start, EveryPowerOffPutsTheMixerBack) {
+    // A close request, the power key and a reset without saving all end in PowerOff.
+    for (int save : {1, 0}) {
+        mixer_close();
+        FakeMixer m;
+        m.min = 0, m.max = 87;
+        m.channels = {50, 31};
+        plat_set_mixer(&m);
+        win = FakeWindow();
+        ASSERT_EQ(InitInstance(), 1);
+        mixer_open();
+        mixer_set_volume(10);  // as the speech task does before speaking
+        try {
+            PowerOff(1, 0, save, 0, 0);
+        } catch (const Ended &) {
+        }
+        EXPECT_EQ(m.channels, (std::vector<long>{50, 31})) << save;
+        plat_set_mixer(nullptr);
     }
 }
 

@@ -346,7 +346,7 @@ TEST_F(Speech, VoiceLetterAndSpeechSwitch) {
 TEST(Mixer, LevelsMapOntoTheVolumeAndTheStartVolumeComesBack) {
     mixer_close();  // forget a mixer looked for before
     FakeMixer m;
-    m.value = 12345;
+    m.channels = {12345};
     plat_set_mixer(&m);
     mixer_set_volume(10);
     mixer_set_volume(0);
@@ -354,7 +354,7 @@ TEST(Mixer, LevelsMapOntoTheVolumeAndTheStartVolumeComesBack) {
     mixer_set_volume(1);
     EXPECT_EQ(m.writes, std::vector<unsigned>({36260, 0, 65520, 9926}));
     mixer_close();
-    EXPECT_EQ(m.value, 12345u);
+    EXPECT_EQ(m.channels, std::vector<long>{12345});
     EXPECT_EQ(m.closes, 1);
 
     FakeMixer none;
