@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "language/language.h"
+#include "platform/pump.h"
 #include "platform/thread.h"
 #include "runtime/assert.h"
 #include "runtime/function.h"
@@ -25,7 +26,7 @@ namespace {
 
 constexpr int MAX_STAT_MSG = 256;
 
-// Written on the main thread and cleared by the timer thread under the screen lock.
+// Written and cleared on the main thread, under the screen lock.
 char stat_msg[MAX_STAT_MSG + 1];
 std::atomic<int> stat_msg_on{0};
 
@@ -49,9 +50,10 @@ void put_line(const char *text) {
     set_menu_msg(buf);
 }
 
-// A long sequence text shows only its last words, led by byte 27.
+// A long sequence text shows only its last words, led by byte 27. Every place looked at
+// lies before the length measured first, so the tail fits its buffer whatever the text.
 void show_sequence_text(const char *text) {
-    size_t len = strlen(text);
+    size_t len = strnlen(text, SMBLX_TEXT_MAX + 1);
     if (len <= size_t(kTailLen)) {
         put_line(text);
         return;
@@ -62,8 +64,8 @@ void show_sequence_text(const char *text) {
     } else if (text[start - 1] != ' ') {
         // Inside a word: the tail begins at the next word. With no blank left the plain
         // 39-character tail stays.
-        const char *blank = strchr(text + start, ' ');
-        if (blank) start = size_t(blank - text) + 1;
+        const void *blank = memchr(text + start, ' ', len - start);
+        if (blank) start = size_t(static_cast<const char *>(blank) - text) + 1;
     }
     char buf[kTailLen + 2];
     buf[0] = kTailMark;
@@ -71,6 +73,18 @@ void show_sequence_text(const char *text) {
     memcpy(buf + 1, text + start, n);
     buf[n + 1] = 0;
     put_line(buf);
+}
+
+// The end of a status message, on the main thread: the line is made of texts that the
+// main thread writes (the sequence text among them), so it is rewritten there.
+void status_msg_end(void *) {
+    // Shown again after the timer fired: the new message has its own five seconds.
+    if (status_msg_timer >= 0 && timer_count(status_msg_timer) != 0) return;
+    {
+        LockHold hold(screen_lock());
+        stat_msg_on = 0;
+    }
+    status_line_refresh();
 }
 
 }  // namespace
@@ -140,10 +154,10 @@ void status_msg_cancel() {
 }
 
 void status_timer_done() {
-    // The timer thread holds the device lock; the line is the face's, so the screen lock.
-    LockHold hold(screen_lock());
-    stat_msg_on = 0;
-    status_line_refresh();
+    if (plat_on_main_thread())
+        status_msg_end(nullptr);
+    else
+        plat_post_to_main(status_msg_end, nullptr);
 }
 
 int status_msg_showing() {

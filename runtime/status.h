@@ -16,7 +16,8 @@ void show_status_msg_id(int id);
 void status_timer_cancel();
 // The dispatcher's name for status_timer_cancel.
 void status_msg_cancel();
-// The timer's callback (timer thread): the message ends and the line is rewritten.
+// The timer's callback (timer thread): the message ends and the line is rewritten, both on
+// the main thread (posted), which owns the texts the line is made of.
 void status_timer_done();
 // 1 while a status message shows; its text.
 int status_msg_showing();

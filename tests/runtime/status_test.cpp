@@ -1,7 +1,9 @@
 #include "runtime/status.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include "host/face.h"
 #include "language/language.h"
 #include "platform/msgbox.h"
+#include "platform/pump.h"
 #include "platform/thread.h"
 #include "platform/window.h"
 #include "runtime/buffer.h"
@@ -164,6 +167,38 @@ TEST_F(StatusTest, MessageLastsFiveSecondsFromItsLastShowing) {
     timer_interrupt();
     EXPECT_EQ(status_msg_showing(), 0);
     EXPECT_STREQ(menu_msg, "");  // the timer rewrote the line
+    EXPECT_TRUE(reports.reports().empty());
+}
+
+TEST_F(StatusTest, TheTimeoutRewritesTheLineOnTheMainThreadWhileTheSequenceChanges) {
+    status.set(10, 1, 2, MODE_SEMBLEX);
+    // Long texts whose cut falls inside a word with the next blank far on, and short ones.
+    const char *texts[] = {
+        "[aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa] [b]",
+        "[one] [two]", "", "[one] [two] [three] [four] [five] [six] [seven] [eight] [nine] [x]",
+    };
+    for (int round = 0; round < 20; round++) {
+        show_status_msg("Volume");
+        std::atomic<bool> ticked{false};
+        // The timer thread: 5 seconds of ticks, the status timer's end among them.
+        std::thread ticker([&] {
+            for (int i = 0; i < 101; i++) timer_interrupt();
+            ticked = true;
+        });
+        // Meanwhile icon keys change the sequence text on the main thread.
+        for (int i = 0; !ticked; i++)
+            snprintf(smblx_text, sizeof smblx_text, "%s", texts[i % 4]);
+        ticker.join();
+        snprintf(smblx_text, sizeof smblx_text, "%s", texts[round % 4]);
+        // Nothing was drawn from the timer thread; the main thread's next pump ends it.
+        EXPECT_STREQ(menu_msg, "Volume");
+        plat_run_posted();
+        EXPECT_EQ(status_msg_showing(), 0);
+        std::string want = texts[round % 4];
+        if (round % 4 == 0) want = "\x1B[b]";
+        if (round % 4 == 3) want = "\x1B[five] [six] [seven] [eight] [nine] [x]";
+        EXPECT_EQ(std::string(menu_msg), want) << round;
+    }
     EXPECT_TRUE(reports.reports().empty());
 }
 
