@@ -167,13 +167,13 @@ void draw_status_frame(int dateX, int batteryX, int lockShown) {
 void draw_status_line() {
     bool entry = store_menu_active();
     if (in_menu && !entry) {
-        if (phone_menu_running() && status_dirty && !menu_box_up) {
+        if (phone_menu_running() && !menu_box_up && status_dirty.exchange(0))
             phone_indicator_hook(0);
-            status_dirty = 0;
-        }
         return;
     }
-    if (menu_box_up || !status.bit(30, 7) || !status_dirty) return;
+    // The flag is taken before drawing: a change that comes during the draw (the clock
+    // ticks on the timer thread) sets it again and is drawn by the next call.
+    if (menu_box_up || !status.bit(30, 7) || !status_dirty.exchange(0)) return;
 
     int pair = CP_WS_STATUS;
     if (entry) {
@@ -251,7 +251,6 @@ void draw_status_line() {
     disp_text(bg, fg, 4, shown, Rect{t + 50, 236, right, 262}, 0x108014, 0);
     draw_status_frame(dateX, batteryX, lockShown);
     if (RandomKeysMarker) io_draw_counter_strip();
-    status_dirty = 0;
     led_state_restore();
 }
 

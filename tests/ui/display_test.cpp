@@ -1,5 +1,6 @@
 #include "ui/display.h"
 
+#include <atomic>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -11,6 +12,7 @@
 #include "access/scan.h"
 #include "platform/clock.h"
 #include "platform/png.h"
+#include "platform/thread.h"
 #include "runtime/settings.h"
 #include "runtime/timers.h"
 #include "tests/support.h"
@@ -508,6 +510,30 @@ TEST_F(Display, StatusLineWithClockAndBattery) {
     set_menu_msg("x");
     draw_status_line();
     EXPECT_EQ(disp_pixel(300, 240), palette_rgb(29));
+}
+
+TEST_F(Display, AClockTickDuringADrawIsDrawnByTheNextOne) {
+    status.set_bit(30, 7, true);
+    set_menu_msg("Hello");
+    // The timer thread holds the face while the main thread's draw has begun; its clock
+    // tick comes then.
+    std::atomic<bool> holding{false};
+    std::thread timer([&] {
+        LockHold face(screen_lock());
+        holding = true;
+        for (;;) {
+            LockHold device(device_lock());
+            if (led_state_saved > 0) break;  // the draw is under way
+        }
+        status_dirty = 1;
+    });
+    while (!holding) std::this_thread::yield();
+    draw_status_line();
+    timer.join();
+    EXPECT_EQ(status_dirty.load(), 1);
+    draw_status_line();
+    EXPECT_EQ(status_dirty.load(), 0);
+    EXPECT_EQ(led_state_saved, 0);
 }
 
 TEST_F(Display, MenuMessageIsCut) {
