@@ -52,6 +52,10 @@ int msg_display = 1, msg_speak = 1, msg_host_output = 0;
 unsigned pending_pc_key = 0;
 
 namespace {
+// How long Shutdown waits, after the first 150 ms, for a timer thread that is still inside
+// a callback.
+constexpr unsigned kLateTimerStopMs = 1000;
+
 std::atomic<bool> g_startup{true};
 std::atomic<bool> g_nosave{false};
 std::atomic<bool> g_quit{false};
@@ -375,11 +379,15 @@ void Shutdown() {
     // Speech no longer sets the volume: the mixer goes back to what it was at start.
     mixer_close();
     if (status.get(134, 4, 5) == 3) IrdaLink::Reset();
-    // The timer thread draws into the screen and reads the database: stop it first.
-    timer_thread_stop(150);
-    db_free();
-    wp_dict_free();
-    free_screen_objects();
+    // The timer thread draws into the screen and reads the database: it must have ended
+    // before they are freed. One still inside a callback after its 150 ms is given a while
+    // longer; if it never ends, nothing it may use is freed and the process ends as it is.
+    bool timer_ended = timer_thread_stop(150) || timer_thread_stop(kLateTimerStopMs);
+    if (timer_ended) {
+        db_free();
+        wp_dict_free();
+        free_screen_objects();
+    }
     g_quit.store(true);
     app_unload_mapi();
     vl_shutdown();
@@ -389,5 +397,7 @@ void Shutdown() {
         g_exit_hook();
         abort();
     }
+    // The exit handlers would destroy objects under the running thread.
+    if (!timer_ended) _Exit(0);
     exit(0);
 }

@@ -46,11 +46,25 @@ bool valid(int which) {
     return which < TIMERS && which >= 0;
 }
 
+// The tick's lock, given up when the thread is told to stop: the main thread may hold the
+// device lock as it powers off (a click on the face's power button does) and then waits
+// for this thread to end.
+bool enter_device_lock(TimerThread *t) {
+    while (!device_lock().try_enter()) {
+        if (t->stop.load()) return false;
+        plat_sleep_ms(1);
+    }
+    return true;
+}
+
 void thread_main(void *arg) {
     TimerThread *t = static_cast<TimerThread *>(arg);
     PlatThread::set_current_priority(ThreadPriority::AboveNormal);
     while (!t->stop.load()) {
-        if (!g_paused.load()) timer_interrupt();
+        if (!g_paused.load() && enter_device_lock(t)) {
+            timer_interrupt();
+            device_lock().leave();
+        }
         t->sleep.wait(50);
     }
 }
@@ -177,20 +191,25 @@ bool timer_thread_start() {
     return true;
 }
 
-void timer_thread_stop(unsigned ms) {
-    if (!g_thread) return;
+bool timer_thread_stop(unsigned ms) {
+    if (!g_thread) return true;
     g_thread->stop.store(true);
     g_thread->sleep.set();
-    if (g_thread->thread.wait(long(ms))) {
-        delete g_thread;
-    }
-    // A thread that did not stop in time is left to end with the process.
+    if (!g_thread->thread.wait(long(ms))) return false;  // kept, to be waited for again
+    delete g_thread;
     g_thread = nullptr;
+    return true;
 }
 
-bool timer_thread_running() { return g_thread && g_thread->thread.running(); }
-void timer_pause(bool on) { g_paused.store(on); }
-bool timer_paused() { return g_paused.load(); }
+bool timer_thread_running() {
+    return g_thread && g_thread->thread.running();
+}
+void timer_pause(bool on) {
+    g_paused.store(on);
+}
+bool timer_paused() {
+    return g_paused.load();
+}
 
 void timer_reset_all_for_test() {
     std::lock_guard<std::mutex> g(g_table_mu);

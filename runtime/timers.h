@@ -27,8 +27,9 @@ void timer_interrupt();
 
 // The timer thread. Pausing holds the tick (serial and link code pause it while they work).
 bool timer_thread_start();
-// Stops the thread, waiting at most ms; safe to call more than once.
-void timer_thread_stop(unsigned ms = 150);
+// Stops the thread, waiting at most ms: true when no thread runs any more. A thread still
+// inside a callback is kept, and a later call waits for it again.
+bool timer_thread_stop(unsigned ms = 150);
 bool timer_thread_running();
 void timer_pause(bool on);
 bool timer_paused();

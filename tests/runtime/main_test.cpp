@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
+
 #include "host/quorvel_mixer.h"
 #include "platform/mixer.h"
 #include "platform/msgbox.h"
 #include "platform/pump.h"
 #include "platform/registry.h"
+#include "platform/thread.h"
 #include "platform/window.h"
 #include "runtime/globals.h"
+#include "runtime/timers.h"
 #include "tests/support.h"
+#include "vocabulary/dbase.h"
 
 namespace {
 struct Ended {};
@@ -108,6 +113,55 @@ TEST_F(Start, EveryPowerOffPutsTheMixerBack) {
         EXPECT_EQ(m.channels, (std::vector<long>{50, 31})) << save;
         plat_set_mixer(nullptr);
     }
+}
+
+namespace {
+std::atomic<int> g_late_state{0};  // 1 inside the callback, 2 done
+uint8_t g_late_byte = 0;
+// A callback still at work with the database when the main thread shuts down.
+void late_callback() {
+    const uint8_t *area = db_area_start(COMM_AREA);
+    g_late_state = 1;
+    plat_sleep_ms(300);
+    g_late_byte = area ? area[0] : 0;
+    g_late_state = 2;
+}
+}  // namespace
+
+TEST_F(Start, ShutdownWaitsForATimerCallbackThatOutlastsTheFirstWait) {
+    ASSERT_EQ(InitInstance(), 1);
+    db_init(1);
+    ASSERT_TRUE(timer_thread_start());
+    g_late_state = 0;
+    int t = timer_alloc();
+    timer_set(t, 1, late_callback);
+    timer_restart(t);
+    while (g_late_state == 0) plat_sleep_ms(1);
+    try {
+        Shutdown();
+    } catch (const Ended &) {
+    }
+    EXPECT_EQ(g_late_state.load(), 2);  // ended before anything was freed
+    EXPECT_FALSE(timer_thread_running());
+    EXPECT_EQ(db_area_start(COMM_AREA), nullptr);  // then freed
+    timer_free(&t);
+}
+
+TEST_F(Start, ShutdownUnderTheDeviceLockStillEndsTheTimerThread) {
+    ASSERT_EQ(InitInstance(), 1);
+    db_init(1);
+    ASSERT_TRUE(timer_thread_start());
+    {
+        // A click on the face's power button powers off with the device lock held.
+        LockHold hold(device_lock());
+        plat_sleep_ms(60);  // the thread's next tick now waits for the lock
+        try {
+            Shutdown();
+        } catch (const Ended &) {
+        }
+    }
+    EXPECT_FALSE(timer_thread_running());
+    EXPECT_EQ(db_area_start(COMM_AREA), nullptr);
 }
 
 namespace {
