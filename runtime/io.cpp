@@ -164,19 +164,27 @@ void delayed_switch() {
     scan_post_switch(1, g_mouse_down);
 }
 
-// The face handler beeps, reads preferences and may power off: it runs on the main thread.
-struct FacePoint {
+// A press handled after its acceptance or release time. The screen cells (menus, words,
+// activities) and the face handler (beeps, preferences, power-off) are the main thread's:
+// the timer thread hands the point over.
+struct MousePoint {
     int x, y, down;
 };
-void face_on_main(void *arg) {
-    FacePoint *p = static_cast<FacePoint *>(arg);
-    face_mouse_button(p->x, p->y, p->down);
+void point_on_main(void *arg) {
+    MousePoint *p = static_cast<MousePoint *>(arg);
+    {
+        LockHold hold(device_lock());
+        handle_point(p->x, p->y, p->down);
+    }
     delete p;
 }
 
 void delayed_press() {
     g_delay_pending = false;
-    handle_point(g_mouse_x, g_mouse_y, g_mouse_down);
+    if (plat_on_main_thread())
+        handle_point(g_mouse_x, g_mouse_y, g_mouse_down);
+    else
+        plat_post_to_main(point_on_main, new MousePoint{g_mouse_x, g_mouse_y, g_mouse_down});
 }
 
 void start_delay(unsigned ticks, timer_callback cb) {
@@ -199,11 +207,7 @@ void handle_point(int x, int y, int down) {
         io_screen_mouse(x, y, down);
         return;
     }
-    if (plat_on_main_thread()) {
-        face_mouse_button(x, y, down);
-    } else {
-        plat_post_to_main(face_on_main, new FacePoint{x, y, down});
-    }
+    face_mouse_button(x, y, down);
 }
 
 // The cell under a display point: menu rows, predicted words, activity cells.

@@ -1,6 +1,7 @@
 #include "runtime/io.h"
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -215,6 +216,24 @@ TEST_F(Keys, AClickShorterThanTheAcceptanceTimeGivesNoKey) {
     tick(1);  // 20 ticks: the press is accepted
     io_mouse_button(x, y, 0);
     EXPECT_EQ(drain(), (std::vector<int>{0, 0x8000}));
+}
+
+TEST_F(Keys, ADelayedScreenPressIsHandledOnTheMainThread) {
+    ReportCatcher reports;
+    io_init_mouse_delay();
+    status.b[40] = 2;  // acceptance 20 ticks; the release (3 ticks) is not delayed
+    static const DevMenuRow rows[] = {{menu_item_close, 559, 0x00, 1, 0}};
+    menutab = rows, menu_rows = 1, menu_first = 0, in_menu = 1;
+    io_mouse_button(80, 80, 1);  // the menu's first button, in the display
+    std::thread timer([] { tick(4); });
+    timer.join();
+    EXPECT_TRUE(key_ring_empty());  // the timer thread only handed it over
+    plat_run_posted();              // the main thread's next pump
+    EXPECT_EQ(drain(), (std::vector<int>{128}));
+    io_mouse_button(80, 80, 0);
+    EXPECT_EQ(drain(), (std::vector<int>{128 | 0x8000}));
+    EXPECT_TRUE(reports.reports().empty());
+    menu_reset_for_test();
 }
 
 TEST_F(Keys, KeyRepeatRequeuesUntilTheRelease) {
