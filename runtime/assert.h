@@ -10,8 +10,9 @@ void AssertFail(const char *expr, const char *file, int line);
 // are Windows-1252. The buffer pools call it with texts of their own.
 void ErrorScreen(const char *expr, const char *file, const char *line);
 
-// Runs, on the main thread, a report that another thread raised (they are never shown off
-// the main thread). Called from the main thread's pump.
+// Runs, on the main thread, a report that another thread raised, or that was raised while
+// the screen lock was held (neither is shown there). Called from the main thread's pump,
+// outside the screen lock.
 void error_screen_run_pending();
 
 // True while a report is being shown (a nested report is ignored).

@@ -61,9 +61,13 @@ void AssertFail(const char *expr, const char *file, int line) {
     ErrorScreen(expr ? expr : "", name, line_text);
 }
 
-bool error_screen_is_up() { return g_report_up.load(); }
+bool error_screen_is_up() {
+    return g_report_up.load();
+}
 
-void error_screen_set_hook_for_test(error_report_hook hook) { g_hook.store(hook); }
+void error_screen_set_hook_for_test(error_report_hook hook) {
+    g_hook.store(hook);
+}
 
 void ErrorScreen(const char *expr, const char *file, const char *line) {
     if (error_report_hook h = g_hook.load()) {
@@ -71,8 +75,10 @@ void ErrorScreen(const char *expr, const char *file, const char *line) {
         return;
     }
     if (io_error_reporting_off()) return;
-    if (plat_main_thread() != 0 && !plat_on_main_thread()) {
-        // Never shown (or pumped) off the main thread: log it and hand it over.
+    // Never shown (or pumped) off the main thread, nor while this thread holds the screen
+    // lock: the report waits for keys, and a timer callback that waits for the screen holds
+    // the device lock that a click needs. Logged now, shown at the main thread's next pump.
+    if ((plat_main_thread() != 0 && !plat_on_main_thread()) || screen_lock().held_by_me()) {
         log_report(expr, file, line);
         std::lock_guard<std::mutex> g(g_pending_mu);
         if (g_pending.size() < 16) g_pending.push_back({expr, file, line});
@@ -111,6 +117,7 @@ void ErrorScreen(const char *expr, const char *file, const char *line) {
 }
 
 void error_screen_run_pending() {
+    if (screen_lock().held_by_me()) return;  // a pump inside drawing: later
     for (;;) {
         Pending p;
         {

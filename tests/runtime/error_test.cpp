@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <thread>
 
@@ -9,7 +10,10 @@
 #include "runtime/assert.h"
 #include "runtime/io.h"
 #include "runtime/main.h"
+#include "runtime/settings.h"
+#include "runtime/timers.h"
 #include "tests/support.h"
+#include "ui/display.h"
 
 namespace {
 struct PoweredOff {
@@ -151,4 +155,59 @@ TEST_F(Errors, ASecondReportWhileOneIsUpIsIgnored) {
     EXPECT_EQ(g_nested_steps, 0);  // it came back at once, without a report loop of its own
     EXPECT_EQ(pump.steps, 3);      // one report, left with the first F1
     EXPECT_FALSE(error_screen_is_up());
+}
+
+namespace {
+std::atomic<bool> g_timer_drew{false};
+void draw_from_the_timer() {
+    ScreenDC dc;
+    g_timer_drew = true;
+}
+bool g_click_would_wait = false;
+// A click on the face's toolbox button leaves the report; the click needs the device lock.
+void click_toolbox_on_step(int step, void *) {
+    if (step != 2) return;
+    if (!device_lock().try_enter()) {
+        g_click_would_wait = true;  // held by a callback that waits for the screen
+        pending_pc_key = 0x3B00;    // leave the report all the same
+        return;
+    }
+    device_lock().leave();
+    io_mouse_button(25, 100, 1);
+    io_mouse_button(25, 100, 0);
+}
+}  // namespace
+
+TEST_F(Errors, ACheckFailedUnderTheScreenLockIsShownAtTheNextPump) {
+    main_set_startup(false);
+    status.b[40] = status.b[41] = status.b[44] = 0;  // clicks act at once, on the press
+    timer_reset_all_for_test();
+    int t = timer_alloc();
+    timer_set(t, 1, draw_from_the_timer);
+    timer_restart(t);
+    g_timer_drew = false;
+    g_click_would_wait = false;
+    FakePump pump;
+    pump.on_step = click_toolbox_on_step;
+    plat_set_pump(&pump);
+    std::thread timer;
+    {
+        ScreenDC dc;  // the main thread draws...
+        timer = std::thread([] { timer_interrupt(); });
+        // ...while the timer thread's callback, under the device lock, waits for the screen.
+        while (device_lock().try_enter()) {
+            device_lock().leave();
+            std::this_thread::yield();
+        }
+        AssertFail("(fmt & DT_NOPREFIX) != 0", "display_draw.cpp", 7);
+    }
+    timer.join();
+    EXPECT_TRUE(g_timer_drew);
+    EXPECT_EQ(pump.steps, 0);  // nothing was shown under the lock
+    PumpMessages();            // the report, outside the lock
+    plat_set_pump(nullptr);
+    EXPECT_GE(pump.steps, 2);
+    EXPECT_FALSE(g_click_would_wait);
+    EXPECT_FALSE(error_screen_is_up());
+    timer_reset_all_for_test();
 }
