@@ -18,8 +18,6 @@ void vl_close(int final_close) {
     (void)final_close;
 }
 void vl_shutdown() {}
-void vl_menu_enable_device_items() {}
-void vl_menu_gray_device_items() {}
 void vl_menu_set_display_mode(int on) {
     (void)on;
 }

@@ -4,13 +4,21 @@
 
 namespace {
 std::atomic<WindowBackend *> g_backend{nullptr};
-WindowBackend *B() { return g_backend.load(); }
+WindowBackend *B() {
+    return g_backend.load();
+}
 }  // namespace
 
-void plat_set_window(WindowBackend *b) { g_backend.store(b); }
-WindowBackend *plat_window_backend() { return B(); }
+void plat_set_window(WindowBackend *b) {
+    g_backend.store(b);
+}
+WindowBackend *plat_window_backend() {
+    return B();
+}
 
-bool plat_window_available() { return B() != nullptr; }
+bool plat_window_available() {
+    return B() != nullptr;
+}
 bool plat_window_create(const std::string &title, int x, int y, bool centred,
                         const std::vector<MenuRow> &menu, const WindowHandlers &h) {
     return B() && B()->create(title, x, y, centred, menu, h);
@@ -18,11 +26,15 @@ bool plat_window_create(const std::string &title, int x, int y, bool centred,
 void plat_window_destroy() {
     if (B()) B()->destroy();
 }
-bool plat_window_exists() { return B() && B()->exists(); }
+bool plat_window_exists() {
+    return B() && B()->exists();
+}
 void plat_window_set_title(const std::string &t) {
     if (B()) B()->set_title(t);
 }
-bool plat_window_face_origin(int *x, int *y) { return B() && B()->face_origin(x, y); }
+bool plat_window_face_origin(int *x, int *y) {
+    return B() && B()->face_origin(x, y);
+}
 bool plat_screen_area_visible(int x, int y, int w, int h) {
     return B() && B()->area_visible(x, y, w, h);
 }
@@ -47,7 +59,9 @@ void plat_menu_set(const std::vector<MenuRow> &rows) {
 void plat_menu_show(bool on) {
     if (B()) B()->menu_show(on);
 }
-bool plat_menu_shown() { return B() && B()->menu_shown(); }
+bool plat_menu_shown() {
+    return B() && B()->menu_shown();
+}
 void plat_menu_set_label(int id, const std::string &l) {
     if (B()) B()->menu_set_label(id, l);
 }
@@ -56,6 +70,9 @@ void plat_menu_enable(int id, bool on) {
 }
 void plat_menu_enable_popup(int i, bool on) {
     if (B()) B()->menu_enable_popup(i, on);
+}
+void plat_menu_enable_subpopup(int i, int pos, bool on) {
+    if (B()) B()->menu_enable_subpopup(i, pos, on);
 }
 void plat_menu_delete(int id) {
     if (B()) B()->menu_delete(id);
@@ -73,8 +90,12 @@ bool (*g_single)(const std::string &, void (*)()) = nullptr;
 }  // namespace
 
 // The GTK back end installs the real signal and instance services through these.
-void plat_on_terminate(void (*handler)()) { g_terminate = handler; }
-void (*plat_terminate_handler())() { return g_terminate; }
+void plat_on_terminate(void (*handler)()) {
+    g_terminate = handler;
+}
+void (*plat_terminate_handler())() {
+    return g_terminate;
+}
 void plat_set_single_instance_service(bool (*fn)(const std::string &, void (*)())) {
     g_single = fn;
 }

@@ -65,6 +65,7 @@ public:
     virtual void menu_set_label(int id, const std::string &label) = 0;
     virtual void menu_enable(int id, bool on) = 0;
     virtual void menu_enable_popup(int index, bool on) = 0;
+    virtual void menu_enable_subpopup(int index, int position, bool on) = 0;
     virtual void menu_delete(int id) = 0;
     virtual void menu_append(int popup_index, int id, const std::string &label) = 0;
     virtual void accel_set(const std::vector<Accel> &table) = 0;
@@ -99,6 +100,9 @@ void plat_menu_set_label(int id, const std::string &label);
 void plat_menu_enable(int id, bool on);
 // Grays or enables a top-level popup by its position (0-based).
 void plat_menu_enable_popup(int index, bool on);
+// Grays or enables the popup at position (0-based, separators counted) inside the
+// top-level popup at index.
+void plat_menu_enable_subpopup(int index, int position, bool on);
 void plat_menu_delete(int id);
 // Appends a command to the top-level popup at index.
 void plat_menu_append(int popup_index, int id, const std::string &label);
@@ -116,6 +120,7 @@ void plat_set_single_instance_service(bool (*fn)(const std::string &, void (*)()
 
 // The fake for tests: keeps what it was told.
 #include <map>
+#include <utility>
 class FakeWindow : public WindowBackend {
 public:
     bool create(const std::string &t, int x, int y, bool c, const std::vector<MenuRow> &menu,
@@ -148,6 +153,9 @@ public:
     void menu_set_label(int id, const std::string &l) override { labels[id] = l; }
     void menu_enable(int id, bool on) override { enabled[id] = on; }
     void menu_enable_popup(int i, bool on) override { popup_enabled[i] = on; }
+    void menu_enable_subpopup(int i, int pos, bool on) override {
+        subpopup_enabled[{i, pos}] = on;
+    }
     void menu_delete(int id) override { deleted.push_back(id), labels.erase(id); }
     void menu_append(int p, int id, const std::string &l) override {
         appended.push_back({p, id, l}), labels[id] = l;
@@ -168,6 +176,7 @@ public:
     std::vector<MenuRow> rows;
     std::map<int, std::string> labels;
     std::map<int, bool> enabled, popup_enabled;
+    std::map<std::pair<int, int>, bool> subpopup_enabled;
     std::vector<int> deleted;
     std::vector<Appended> appended;
     std::vector<Accel> accels;

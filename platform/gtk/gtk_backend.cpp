@@ -138,6 +138,7 @@ public:
     void menu_enable_popup(int index, bool on) override {
         if (index >= 0 && index < int(tops_.size())) gtk_widget_set_sensitive(tops_[index], on);
     }
+    void menu_enable_subpopup(int index, int position, bool on) override;
     void menu_delete(int id) override {
         auto it = items_.find(id);
         if (it == items_.end()) return;
@@ -475,6 +476,18 @@ void GtkFaceWindow::menu_set_label(int id, const std::string &label) {
     if (it == items_.end()) return;
     gtk_menu_item_set_label(GTK_MENU_ITEM(it->second), mnemonic_label(label).c_str());
     gtk_menu_item_set_use_underline(GTK_MENU_ITEM(it->second), TRUE);
+}
+
+void GtkFaceWindow::menu_enable_subpopup(int index, int position, bool on) {
+    if (index < 0 || index >= int(tops_.size())) return;
+    GtkWidget *sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(tops_[index]));
+    if (!sub) return;
+    GList *kids = gtk_container_get_children(GTK_CONTAINER(sub));
+    GList *item = position >= 0 ? g_list_nth(kids, guint(position)) : nullptr;
+    if (item && GTK_IS_MENU_ITEM(item->data) &&
+        gtk_menu_item_get_submenu(GTK_MENU_ITEM(item->data)))
+        gtk_widget_set_sensitive(GTK_WIDGET(item->data), on);
+    g_list_free(kids);
 }
 
 void GtkFaceWindow::menu_append(int popup_index, int id, const std::string &label) {

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "access/scan.h"
+#include "host/VocList.h"
+#include "host/quorvel.h"
 #include "platform/msgbox.h"
 #include "platform/png.h"
 #include "platform/pump.h"
@@ -284,6 +286,49 @@ TEST_F(Menus, NestedMenuPutsTheOuterMenuBack) {
     EXPECT_EQ(after.in_menu, 0);
     EXPECT_EQ(after.tab, inner);
     EXPECT_EQ(getnext_script_left_for_test(), 1);
+}
+
+namespace {
+FakeWindow *g_win = nullptr;
+// The device items: Setup Key, the Vocabulary popup, Tools' Keyboard Overlay popup.
+std::string device_items() {
+    return std::to_string(g_win->enabled[40006]) + std::to_string(g_win->popup_enabled[4]) +
+           std::to_string(g_win->subpopup_enabled[{3, 5}]);
+}
+std::vector<std::string> g_seen;
+}  // namespace
+
+TEST_F(Menus, DeviceItemsOfThePcMenusAreGrayedWhileADeviceMenuRuns) {
+    g_win = &win;
+    g_seen.clear();
+    win.menu_set(app_main_menu());
+    vl_menu_enable_device_items();
+    EXPECT_EQ(device_items(), "111");
+    static const DevMenuRow inner[] = {
+        {[](int ev, int) {
+             if (ev == ME_ACTIVATE) g_seen.push_back("inner " + device_items());
+         },
+         557, 0x00, 1, 7},
+        {menu_item_close, 560, 0x26, 9, 0}};
+    static const DevMenuRow outer[] = {
+        {[](int ev, int) {
+             if (ev != ME_ACTIVATE) return;
+             g_seen.push_back("outer " + device_items());
+             menu_run(inner, 2, "Inner", 1, 1, 0);
+             // A PC menu command here gives nothing back: the outer menu still runs.
+             app_menu_command(32700);
+             g_seen.push_back("back " + device_items());
+         },
+         558, 0x00, 1, 7},
+        {menu_item_close, 560, 0x26, 9, 0}};
+    script({CH('1'), CH('1'), FN(FN_CANCEL), FN(FN_CANCEL)});
+    menu_run(outer, 2, "Outer", 0, 1, 0);
+    EXPECT_EQ(g_seen, (std::vector<std::string>{"outer 000", "inner 000", "back 000"}));
+    vl_menu_enable_device_items();  // the main loop's next turn
+    EXPECT_EQ(device_items(), "111");
+    // Commands whose actions are not built stay grayed.
+    EXPECT_FALSE(win.enabled[32718]);
+    EXPECT_FALSE(win.enabled[32725]);
 }
 
 TEST_F(Menus, TheTextWindowIsHiddenWhileAMenuRuns) {
