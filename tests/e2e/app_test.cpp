@@ -2,6 +2,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <regex>
 #include <thread>
 
@@ -86,6 +87,28 @@ TEST_F(App, CloseAndSigtermPowerOffAndKeepThePosition) {
     ASSERT_EQ(q.wait(10000), 0) << sb.read(sb.root() + "/b.log");
     EXPECT_EQ(saved("WindowUpperLextX"), sx);
     EXPECT_EQ(saved("WindowUpperLextY"), sy);
+}
+
+TEST_F(App, TheFirstStartOnAnEmptyRegistryWelcomesThenShowsTheFace) {
+    std::remove(sb.registry_file().c_str());
+    Process p;
+    ASSERT_TRUE(start(p, "/welcome.log"));
+    unsigned long d = xc.find_window("Welcome - Kelvador ZAVO", 10000);
+    ASSERT_NE(d, 0u) << sb.read(sb.root() + "/welcome.log");
+    sleep_ms(300);  // drawn
+    EXPECT_TRUE(xc.save_png(d, e2e_output_dir() + "/welcome.png"));
+    int dx, dy, dw, dh;
+    ASSERT_TRUE(xc.geometry(d, &dx, &dy, &dw, &dh));
+    // The longest line (about 110 characters) stands whole: far wider than a wrapping box.
+    EXPECT_GT(dw, 650);
+    EXPECT_EQ(xc.find_windows("Kelvador ZAVO, User Area").size(), 0u);  // not before OK
+    xc.key(d, "Return");  // OK has the focus
+    unsigned long w = wait_window();
+    ASSERT_NE(w, 0u) << sb.read(sb.root() + "/welcome.log");
+    EXPECT_TRUE(xc.find_windows("Welcome - Kelvador ZAVO").empty());
+    xc.close(w);
+    EXPECT_EQ(p.wait(10000), 0) << sb.read(sb.root() + "/welcome.log");
+    EXPECT_NE(registry().find("\"ShowTips\"=hex:01"), std::string::npos) << registry();
 }
 
 TEST_F(App, ClosingDuringStartUpStillEndsCleanly) {

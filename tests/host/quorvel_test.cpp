@@ -126,7 +126,7 @@ TEST_F(Quorvel, FreshRegistryCreatesShowTipsOn) {
     std::ifstream f(dir.path() + "/cfg/registry.reg");
     std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("\"ShowTips\"=hex:01"), std::string::npos);
-    // Until the main-menu commands exist the Welcome box is not opened at start.
+    // The Welcome that opens is a dialog of its own, not a box.
     EXPECT_TRUE(box.shown.empty());
 }
 
