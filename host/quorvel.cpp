@@ -23,6 +23,7 @@
 #include "ui/menu.h"
 #include "vocabulary/activity_keys.h"
 #include "vocabulary/smblx.h"
+#include "vocabulary/smblx_modes.h"
 
 // Releases a device key that the mouse holds on the face (device input).
 void io_release_mouse_key();

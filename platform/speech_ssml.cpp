@@ -14,7 +14,7 @@ struct VoiceRow {
 };
 // The engine's voices on eSpeak's American English voice and its variants.
 const VoiceRow kVoices[] = {
-    {'p', "en-us+m1", 122, 100}, {'h', "en-us+m3", 89, 80},  {'f', "en-us+m2", 155, 90},
+    {'p', "en-us+m1", 122, 100}, {'h', "en-us+m3", 89, 80},   {'f', "en-us+m2", 155, 90},
     {'d', "en-us+m4", 110, 135}, {'b', "en-us+f1", 208, 140}, {'u', "en-us+f2", 240, 135},
     {'w', "en-us+f3", 200, 175}, {'r', "en-us+f4", 106, 80},  {'k', "en-us+f5", 306, 210},
     {'v', "en-us+m1", 122, 100},
@@ -49,23 +49,30 @@ int interpolate(const Point (&t)[N], int v) {
 const struct {
     const char *arpa, *espeak;
 } kPhonemes[] = {
-    {"iy", "i:"}, {"ih", "I"},  {"ey", "eI"}, {"eh", "E"},   {"ae", "a"},  {"aa", "A:"},
-    {"ao", "O:"}, {"ow", "oU"}, {"uh", "U"},  {"uw", "u:"},  {"rr", "3:"}, {"er", "3:"},
-    {"ah", "V"},  {"ax", "@"},  {"ix", "I2"}, {"ay", "aI"},  {"aw", "aU"}, {"oy", "OI"},
+    {"iy", "i:"},  {"ih", "I"},  {"ey", "eI"}, {"eh", "E"},  {"ae", "a"},  {"aa", "A:"},
+    {"ao", "O:"},  {"ow", "oU"}, {"uh", "U"},  {"uw", "u:"}, {"rr", "3:"}, {"er", "3:"},
+    {"ah", "V"},   {"ax", "@"},  {"ix", "I2"}, {"ay", "aI"}, {"aw", "aU"}, {"oy", "OI"},
     {"yu", "ju:"}, {"el", "@L"}, {"em", "@m"}, {"en", "@n"}, {"lx", "l"},  {"rx", "r"},
-    {"dx", "t"},  {"tx", "t"},  {"nx", "N"},  {"hx", "h"},   {"ch", "tS"}, {"jh", "dZ"},
-    {"sh", "S"},  {"zh", "Z"},  {"th", "T"},  {"dh", "D"},   {"p", "p"},   {"b", "b"},
-    {"t", "t"},   {"d", "d"},   {"k", "k"},   {"g", "g"},    {"f", "f"},   {"v", "v"},
-    {"s", "s"},   {"z", "z"},   {"m", "m"},   {"n", "n"},    {"l", "l"},   {"r", "r"},
-    {"w", "w"},   {"y", "j"},   {"q", ""},
+    {"dx", "t"},   {"tx", "t"},  {"nx", "N"},  {"hx", "h"},  {"ch", "tS"}, {"jh", "dZ"},
+    {"sh", "S"},   {"zh", "Z"},  {"th", "T"},  {"dh", "D"},  {"p", "p"},   {"b", "b"},
+    {"t", "t"},    {"d", "d"},   {"k", "k"},   {"g", "g"},   {"f", "f"},   {"v", "v"},
+    {"s", "s"},    {"z", "z"},   {"m", "m"},   {"n", "n"},   {"l", "l"},   {"r", "r"},
+    {"w", "w"},    {"y", "j"},   {"q", ""},
 };
 
 void append_text(std::string &ssml, unsigned char c) {
     switch (c) {
-        case '<': ssml += "&lt;"; return;
-        case '>': ssml += "&gt;"; return;
-        case '&': ssml += "&amp;"; return;
-        default: break;
+        case '<':
+            ssml += "&lt;";
+            return;
+        case '>':
+            ssml += "&gt;";
+            return;
+        case '&':
+            ssml += "&amp;";
+            return;
+        default:
+            break;
     }
     if (c < 0x20 || c == 0x7F) c = ' ';
     char b = char(c);
@@ -80,7 +87,8 @@ std::vector<std::string> split_commands(const std::string &body) {
         size_t c = body.find(':', i);
         if (c == std::string::npos) break;
         size_t e = body.find(':', c + 1);
-        std::string cmd = body.substr(c + 1, e == std::string::npos ? std::string::npos : e - c - 1);
+        std::string cmd =
+            body.substr(c + 1, e == std::string::npos ? std::string::npos : e - c - 1);
         for (char &ch : cmd) ch = char(tolower((unsigned char)ch));
         out.push_back(cmd);
         i = e == std::string::npos ? body.size() : e;
@@ -109,11 +117,19 @@ int number(const std::string &s, int fallback) {
 
 EngineTextTranslator::EngineTextTranslator() = default;
 
-void EngineTextTranslator::clear() { st_ = State(); }
+void EngineTextTranslator::clear() {
+    st_ = State();
+}
 
-int EngineTextTranslator::rate_of_wpm(int wpm) { return wpm < 80 ? 80 : wpm > 450 ? 450 : wpm; }
-int EngineTextTranslator::pitch_of_hz(int hz) { return interpolate(kPitch, hz); }
-int EngineTextTranslator::range_of_percent(int p) { return interpolate(kRange, p); }
+int EngineTextTranslator::rate_of_wpm(int wpm) {
+    return wpm < 80 ? 80 : wpm > 450 ? 450 : wpm;
+}
+int EngineTextTranslator::pitch_of_hz(int hz) {
+    return interpolate(kPitch, hz);
+}
+int EngineTextTranslator::range_of_percent(int p) {
+    return interpolate(kRange, p);
+}
 
 std::string EngineTextTranslator::phonemes_of_arpabet(const std::string &a) {
     std::string out;

@@ -21,7 +21,6 @@
 #include "runtime/buffer.h"
 #include "runtime/crt.h"
 #include "runtime/function.h"
-#include "runtime/function_dispatch.h"
 #include "runtime/getnext.h"
 #include "runtime/globals.h"
 #include "runtime/io.h"
@@ -29,8 +28,6 @@
 #include "runtime/prompts.h"
 #include "runtime/settings.h"
 #include "runtime/status.h"
-#include "runtime/status_line.h"
-#include "runtime/status_wfc.h"
 #include "runtime/toolbox_keys.h"
 #include "speech/Speech.h"
 #include "speech/spch_euro.h"
@@ -43,7 +40,7 @@
 #include "vocabulary/dbase.h"
 #include "vocabulary/keytab.h"
 #include "vocabulary/smblx.h"
-#include "vocabulary/smblx_input.h"
+#include "vocabulary/smblx_modes.h"
 #include "vocabulary/store_text.h"
 
 int msg_last_item_code = 0;

@@ -13,7 +13,6 @@
 #include "runtime/buffer.h"
 #include "runtime/exec.h"
 #include "runtime/function.h"
-#include "runtime/function_dispatch.h"
 #include "runtime/getnext_split.h"
 #include "runtime/globals.h"
 #include "runtime/io.h"

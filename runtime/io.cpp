@@ -28,7 +28,7 @@
 #include "runtime/kbdcom.h"
 #include "runtime/main.h"
 #include "runtime/settings.h"
-#include "runtime/status_cancel.h"
+#include "runtime/status.h"
 #include "runtime/timers.h"
 #include "speech/Speech.h"
 #include "speech/audp_scan.h"
@@ -54,6 +54,7 @@ int screen_click_switch = 0;
 uint32_t rk_seed = 0;
 int rk_count = 0;
 int rk_limit = 0;
+int wait_any_key_waiting = 0;
 
 namespace {
 

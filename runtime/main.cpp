@@ -34,7 +34,6 @@
 #include "runtime/prompts.h"
 #include "runtime/settings.h"
 #include "runtime/status.h"
-#include "runtime/status_cancel.h"
 #include "runtime/timers.h"
 #include "speech/Speech.h"
 #include "ui/Editor.h"

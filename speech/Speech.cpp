@@ -38,13 +38,17 @@ unsigned g_msg_index = 0, g_msg_task = 0;
 bool g_registered = false;
 const char kPhonemesOn[] = "[:phoneme arpabet speak on]";
 
-bool ring_full() { return (g_in + 1) % SPCH_QUEUE_SLOTS == g_out; }
+bool ring_full() {
+    return (g_in + 1) % SPCH_QUEUE_SLOTS == g_out;
+}
 void free_block_buffer(spblk *b) {
     if ((b->flags & SPB_BUFFER) && b->buf.buffer) buf_free(&b->buf.buffer);
 }
 
 // The index and task messages' ids, as registered window messages would have them.
-void engine_mark(int mark) { tts_callback(0, mark, 0, g_msg_index); }
+void engine_mark(int mark) {
+    tts_callback(0, mark, 0, g_msg_index);
+}
 
 // Appends at most n bytes of s to decbuf at *pos, always leaving room for the NUL.
 void put(int *pos, const char *s, size_t n) {
@@ -54,7 +58,9 @@ void put(int *pos, const char *s, size_t n) {
     *pos += int(n);
     decbuf[*pos] = 0;
 }
-void put(int *pos, const char *s) { put(pos, s, strlen(s)); }
+void put(int *pos, const char *s) {
+    put(pos, s, strlen(s));
+}
 }  // namespace
 
 int spch_queue_count() {
@@ -176,11 +182,14 @@ void spch_task(int resume) {
     }
 }
 
-int spch_queue_buffer(uint8_t *buffer) { return spch_queue_buffer_voice(buffer, 0); }
+int spch_queue_buffer(uint8_t *buffer) {
+    return spch_queue_buffer_voice(buffer, 0);
+}
 
 int spch_queue_buffer_voice(uint8_t *buffer, int slot) {
     spblk b{};
-    b.flags = uint8_t(SPB_LAST | SPB_BUFFER | SPB_TEXT | SPB_FIRST | ((slot & 1) << SPB_SLOT_SHIFT));
+    b.flags =
+        uint8_t(SPB_LAST | SPB_BUFFER | SPB_TEXT | SPB_FIRST | ((slot & 1) << SPB_SLOT_SHIFT));
     size_t n = buffer ? strnlen(reinterpret_cast<char *>(buffer), buf_get_size(buffer)) : 0;
     b.len = uint8_t(n > 255 ? 255 : n);
     b.buf.buffer = buffer;
@@ -250,7 +259,8 @@ void tts_index_mark(int mark) {
             spch_mark = 4;
             spch_post_task_message();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -266,7 +276,9 @@ void spch_run_posted_tasks() {
     }
 }
 
-int spch_posted_task_count() { return g_posted.load(); }
+int spch_posted_task_count() {
+    return g_posted.load();
+}
 
 // ---- engine calls ----
 
@@ -278,10 +290,18 @@ void tts_register_messages() {
     g_registered = true;
 }
 
-int dtk_startup() { return plat_speech_engine()->startup(engine_mark); }
-int dtk_speak(const char *text, int flags) { return plat_speech_engine()->speak(text, flags); }
-void dtk_reset() { plat_speech_engine()->reset(); }
-void dtk_shutdown() { plat_speech_engine()->shutdown(); }
+int dtk_startup() {
+    return plat_speech_engine()->startup(engine_mark);
+}
+int dtk_speak(const char *text, int flags) {
+    return plat_speech_engine()->speak(text, flags);
+}
+void dtk_reset() {
+    plat_speech_engine()->reset();
+}
+void dtk_shutdown() {
+    plat_speech_engine()->shutdown();
+}
 
 void tts_start_engine() {
     tts_register_messages();
@@ -290,7 +310,8 @@ void tts_start_engine() {
         dtk_speak(kPhonemesOn, TTS_FORCED);
         return;
     }
-    const char *text = r == TTS_NO_DICTIONARY ? "Can't find DECtalk Dictionary dtalk_US.dic, Shutting Down !"
+    const char *text = r == TTS_NO_DICTIONARY
+                           ? "Can't find DECtalk Dictionary dtalk_US.dic, Shutting Down !"
                        : r == TTS_NO_WAVE_DEVICE ? "No wave device present,\n Shutting Down!"
                                                  : "Error Initializing Text To Speech System";
     plat_message_box(text, "", PMB_OK);

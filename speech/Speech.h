@@ -43,7 +43,7 @@ extern std::atomic<uint32_t> spch_busy;  // a block has been taken and the ring 
 extern std::atomic<uint32_t> spch_mark;  // last index-mark state 0..4
 extern char decbuf[DECBUF_SIZE];
 extern char spch_voice_prefix[2][SPCH_PREFIX_MAX + 1];
-extern uint8_t spch_open;  // an utterance has been started and not ended
+extern uint8_t spch_open;                   // an utterance has been started and not ended
 extern std::atomic<uint8_t> audp_speaking;  // 0 none, 1 prompt queued, 3 prompt taken
 extern std::atomic<uint32_t> audp_hold;     // spch_enqueue waits for a free slot
 

@@ -2,5 +2,7 @@
 
 #include "speech/digspch.h"
 
-int rsp_play_start(const spblk *) { return 0; }
+int rsp_play_start(const spblk *) {
+    return 0;
+}
 void rsp_stop() {}

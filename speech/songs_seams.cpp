@@ -5,14 +5,30 @@
 
 namespace {
 const char *const kSongs[NUMSONGS] = {
-    "Alouette",          "Amazing\nGrace",         "Auld Lang Syne",
-    "Away\nin a Manger", "The Farmer\nin the Dell", "For He's a\nJolly Good Fellow",
-    "Hickory\nDickory Dock", "Humpty Dumpty",      "Jack and Jill",
-    "Jingle Bells",      "Joy\nto the World",      "Little Tea Pot",
-    "London Bridge",     "Mary Had\na Little Lamb", "Michael Row\nthe Boat Ashore",
-    "The Mulberry Bush", "My Bonnie",              "My Country\nTis of Thee",
-    "O Come Little\nChildren", "Old McDonald",     "Polly, Put\nthe Kettle On",
-    "Silent Night",      "Twinkle Twinkle",        "Waltzing Matilda",
+    "Alouette",
+    "Amazing\nGrace",
+    "Auld Lang Syne",
+    "Away\nin a Manger",
+    "The Farmer\nin the Dell",
+    "For He's a\nJolly Good Fellow",
+    "Hickory\nDickory Dock",
+    "Humpty Dumpty",
+    "Jack and Jill",
+    "Jingle Bells",
+    "Joy\nto the World",
+    "Little Tea Pot",
+    "London Bridge",
+    "Mary Had\na Little Lamb",
+    "Michael Row\nthe Boat Ashore",
+    "The Mulberry Bush",
+    "My Bonnie",
+    "My Country\nTis of Thee",
+    "O Come Little\nChildren",
+    "Old McDonald",
+    "Polly, Put\nthe Kettle On",
+    "Silent Night",
+    "Twinkle Twinkle",
+    "Waltzing Matilda",
 };
 }  // namespace
 

@@ -9,15 +9,17 @@
 #include "runtime/buffer.h"
 #include "runtime/function.h"
 #include "runtime/settings.h"
-#include "runtime/status_wfc.h"
+#include "runtime/status.h"
 #include "speech/Speech.h"
 #include "speech/audp.h"
+#include "speech/spch_euro.h"
 #include "ui/Editor.h"
 #include "ui/Editor_speech.h"
 #include "ui/menu.h"
 #include "vocabulary/dbase.h"
 
 uint32_t spch_in_cmd = 0, spch_alt_pron = 0, spch_quote_open = 0;
+int spch_euro_flag = 0;
 
 namespace {
 constexpr int LINE_END = 63;  // a block holds at most 63 characters
@@ -29,41 +31,54 @@ char g_key[WORD_MAX + 2];  // room for the '*' of synthesizer type 1
 int g_wlen = 0;
 
 const char *const kHomographs[] = {
-    "abstract", "abuse", "addict", "advocate", "affix", "ally", "alternate", "animate", "annex",
-    "appropriate", "arithmetic", "articulate", "associate", "attribute", "august", "bass",
-    "baton", "bow", "close", "combat", "combine", "compact", "complex", "compound", "compress",
-    "concert", "conduct", "confederate", "confine", "conflict", "conglomerate", "console",
-    "construct", "content", "contest", "contract", "contrast", "converse", "convert",
-    "convict", "coordinate", "decrease", "defect", "delegate", "deliberate", "desert",
-    "desolate", "diffuse", "digest", "discharge", "discount", "dove", "duplicate",
-    "elaborate", "estimate", "excerpt", "excuse", "expatriate", "exploit", "export",
-    "extract", "ferment", "frequent", "geminate", "graduate", "guesstimate", "impact",
-    "implant", "import", "imprint", "incense", "incline", "increase", "insert", "insult",
-    "interchange", "intimate", "invalid", "just", "kennt", "lead", "live", "minute",
-    "miscount", "misprint", "misuse", "moderate", "object", "overrun", "perfect", "permit",
-    "pervert", "polish", "postulate", "predicate", "predominate", "present", "proceed",
-    "produce", "progress", "project", "protest", "read", "reading", "rebel", "recall", "recap",
-    "recess", "record", "recount", "refill", "refresh", "refund", "refuse", "reject",
-    "relapse", "relay", "remake", "rerun", "research", "resume", "retake", "rewrite",
-    "segment", "separate", "sow", "subject", "sublet", "subordinate", "survey", "suspect",
-    "syndicate", "tear", "torment", "transform", "transplant", "transport", "upset", "use",
-    "wind", "wound",
+    "abstract",     "abuse",     "addict",      "advocate",    "affix",      "ally",
+    "alternate",    "animate",   "annex",       "appropriate", "arithmetic", "articulate",
+    "associate",    "attribute", "august",      "bass",        "baton",      "bow",
+    "close",        "combat",    "combine",     "compact",     "complex",    "compound",
+    "compress",     "concert",   "conduct",     "confederate", "confine",    "conflict",
+    "conglomerate", "console",   "construct",   "content",     "contest",    "contract",
+    "contrast",     "converse",  "convert",     "convict",     "coordinate", "decrease",
+    "defect",       "delegate",  "deliberate",  "desert",      "desolate",   "diffuse",
+    "digest",       "discharge", "discount",    "dove",        "duplicate",  "elaborate",
+    "estimate",     "excerpt",   "excuse",      "expatriate",  "exploit",    "export",
+    "extract",      "ferment",   "frequent",    "geminate",    "graduate",   "guesstimate",
+    "impact",       "implant",   "import",      "imprint",     "incense",    "incline",
+    "increase",     "insert",    "insult",      "interchange", "intimate",   "invalid",
+    "just",         "kennt",     "lead",        "live",        "minute",     "miscount",
+    "misprint",     "misuse",    "moderate",    "object",      "overrun",    "perfect",
+    "permit",       "pervert",   "polish",      "postulate",   "predicate",  "predominate",
+    "present",      "proceed",   "produce",     "progress",    "project",    "protest",
+    "read",         "reading",   "rebel",       "recall",      "recap",      "recess",
+    "record",       "recount",   "refill",      "refresh",     "refund",     "refuse",
+    "reject",       "relapse",   "relay",       "remake",      "rerun",      "research",
+    "resume",       "retake",    "rewrite",     "segment",     "separate",   "sow",
+    "subject",      "sublet",    "subordinate", "survey",      "suspect",    "syndicate",
+    "tear",         "torment",   "transform",   "transplant",  "transport",  "upset",
+    "use",          "wind",      "wound",
 };
 
-bool dectalk() { return spch_synth_type == 0; }
+bool dectalk() {
+    return spch_synth_type == 0;
+}
 
 bool is_capital(int c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD0 && c != 0xD7 && c != 0xD8);
+    return (c >= 'A' && c <= 'Z') ||
+           (c >= 0xC0 && c <= 0xDE && c != 0xD0 && c != 0xD7 && c != 0xD8);
 }
 bool is_small(int c) {
-    return (c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF0 && c != 0xF7 && c != 0xF8);
+    return (c >= 'a' && c <= 'z') ||
+           (c >= 0xE0 && c <= 0xFE && c != 0xF0 && c != 0xF7 && c != 0xF8);
 }
 // Bytes of no printable class.
 bool is_control(int c) {
     return c < 0x20 || c == 0x7F || (c >= 0x81 && c <= 0x90) || (c >= 0x93 && c <= 0x9F);
 }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-int upper(int c) { return is_small(c) ? c - 32 : c; }
+bool is_digit(int c) {
+    return c >= '0' && c <= '9';
+}
+int upper(int c) {
+    return is_small(c) ? c - 32 : c;
+}
 
 bool is_homograph(const char *w) {
     char low[WORD_MAX + 1];
@@ -99,8 +114,8 @@ int dictionary_replace(int *r) {
     if (spch_synth_type == 1 && klen <= 31) key[klen++] = '*';
     key[klen] = 0;
     uint8_t *msg = nullptr;
-    int n = db_read(DICT_AREA, reinterpret_cast<const uint8_t *>(key), klen, &msg, nullptr,
-                    nullptr, nullptr);
+    int n = db_read(DICT_AREA, reinterpret_cast<const uint8_t *>(key), klen, &msg, nullptr, nullptr,
+                    nullptr);
     int replaced = 0;
     if (msg && n > 0 && msg[0]) {
         replaced = 1;
@@ -406,14 +421,15 @@ void spch_say_prompt(uint8_t *buffer) {
         uint8_t *msg = nullptr;
         int n = 0;
         if (!alt && status.language() == 0)
-            n = db_read(DICT_AREA, reinterpret_cast<const uint8_t *>(word), int(strlen(word)),
-                        &msg, nullptr, nullptr, nullptr);
+            n = db_read(DICT_AREA, reinterpret_cast<const uint8_t *>(word), int(strlen(word)), &msg,
+                        nullptr, nullptr, nullptr);
         bool ok;
         if (msg && n > 0 && msg[0]) {
             ok = emit(reinterpret_cast<char *>(msg), strlen(reinterpret_cast<char *>(msg)));
         } else {
             char t[WORD_MAX + 12] = "";
-            if (spch_synth_type == 0 && is_homograph(word)) strcpy(t, alt ? "[:pr al]" : "[:pr pr]");
+            if (spch_synth_type == 0 && is_homograph(word))
+                strcpy(t, alt ? "[:pr al]" : "[:pr pr]");
             strcat(t, word);
             ok = emit(t, strlen(t));
         }
@@ -451,7 +467,8 @@ void spch_say_prompt(uint8_t *buffer) {
     if (buffer) buf_free(&buffer);
     if (o > 175) out[175] = 0;
     spblk b{};
-    b.flags = uint8_t(SPB_FIRST | SPB_LAST | SPB_BUFFER | SPB_PROMPT | SPB_TEXT | (1 << SPB_SLOT_SHIFT));
+    b.flags =
+        uint8_t(SPB_FIRST | SPB_LAST | SPB_BUFFER | SPB_PROMPT | SPB_TEXT | (1 << SPB_SLOT_SHIFT));
     b.len = uint8_t(strlen(reinterpret_cast<char *>(out)));
     b.buf.buffer = out;
     // Set before queueing: the task may take the block at once and mark it taken (3).

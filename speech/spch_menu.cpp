@@ -28,11 +28,17 @@ void value_event(int event, int position, const char *text) {
         menu_draw_value(position, text);
 }
 
-int wrap(int v, int lo, int hi) { return v > hi ? lo : v < lo ? hi : v; }
+int wrap(int v, int lo, int hi) {
+    return v > hi ? lo : v < lo ? hi : v;
+}
 // The step of a change event (activate +1, step back -1); 0 for other events.
-int step_of(int event) { return event == ME_ACTIVATE ? 1 : event == ME_BACK ? -1 : 0; }
+int step_of(int event) {
+    return event == ME_ACTIVATE ? 1 : event == ME_BACK ? -1 : 0;
+}
 
-int word_byte(int n) { return 127 + 2 * spch_edit_slot + n; }
+int word_byte(int n) {
+    return 127 + 2 * spch_edit_slot + n;
+}
 
 // Applies a new nibble value; stops speech first and rebuilds the prefix when it changed.
 void set_nibble(int byte, int lo, int v) {
@@ -83,9 +89,15 @@ void row_voice(int event, int position) {
     value_event(event, position, prompt_text(517 + (v > 9 ? 0 : v)));
 }
 
-void row_pitch(int event, int position) { nibble_row(event, position, word_byte(1), 0); }
-void row_rate(int event, int position) { nibble_row(event, position, word_byte(0), 4); }
-void row_range(int event, int position) { nibble_row(event, position, word_byte(1), 4); }
+void row_pitch(int event, int position) {
+    nibble_row(event, position, word_byte(1), 0);
+}
+void row_rate(int event, int position) {
+    nibble_row(event, position, word_byte(0), 4);
+}
+void row_range(int event, int position) {
+    nibble_row(event, position, word_byte(1), 4);
+}
 
 void row_test(int event, int position) {
     if (event != ME_ACTIVATE) return;
@@ -101,11 +113,11 @@ void row_dictionary(int event, int position) {
 }
 
 const DevMenuRow kSpeechMenu[] = {
-    {row_voice_type, 459, 0x00, 1, 0x17}, {row_voice, 460, 0x10, 2, 0x17},
-    {row_pitch, 461, 0x20, 3, 0x17},      {row_rate, 462, 0x03, 4, 0x17},
-    {row_range, 463, 0x13, 5, 0x17},      {row_test, 469, 0x23, 6, 0x07},
+    {row_voice_type, 459, 0x00, 1, 0x17},  {row_voice, 460, 0x10, 2, 0x17},
+    {row_pitch, 461, 0x20, 3, 0x17},       {row_rate, 462, 0x03, 4, 0x17},
+    {row_range, 463, 0x13, 5, 0x17},       {row_test, 469, 0x23, 6, 0x07},
     {menu_more_items, 583, 0x06, 7, 0x00}, {menu_item_close, 559, 0x16, 8, 0x00},
-    {menu_cancel_a, 560, 0x26, 9, 0x40},  {row_dictionary, 467, 0x00, 1, 0x07},
+    {menu_cancel_a, 560, 0x26, 9, 0x40},   {row_dictionary, 467, 0x00, 1, 0x07},
     {menu_more_items, 583, 0x06, 7, 0x00}, {menu_item_close, 559, 0x16, 8, 0x00},
     {menu_cancel_a, 560, 0x26, 9, 0x40},
 };
@@ -157,8 +169,8 @@ void spch_menu(int save) {
         return;
     }
     spch_edit_slot = 0;
-    menu_run(kSpeechMenu, int(sizeof kSpeechMenu / sizeof kSpeechMenu[0]), prompt_text(464),
-             save, 1, 0);
+    menu_run(kSpeechMenu, int(sizeof kSpeechMenu / sizeof kSpeechMenu[0]), prompt_text(464), save,
+             1, 0);
     spch_val_editable = 0;
 }
 

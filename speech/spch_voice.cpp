@@ -35,9 +35,13 @@ const uint8_t kDefaults[10][3] = {{2, 2, 4}, {2, 1, 3}, {2, 3, 4}, {2, 2, 5}, {2
                                   {3, 6, 5}, {2, 5, 6}, {2, 1, 3}, {2, 8, 8}, {2, 2, 4}};
 constexpr int LA_GERMAN = 1;
 // The synthesizer of every language row: the engine (type 0).
-int lang_synthesizer(int) { return 0; }
+int lang_synthesizer(int) {
+    return 0;
+}
 
-int nib(unsigned v) { return v > 9 ? 9 : int(v); }
+int nib(unsigned v) {
+    return v > 9 ? 9 : int(v);
+}
 
 std::string voicedef_path() {
     char name[32];
@@ -112,7 +116,8 @@ void spch_set_voice(int slot) {
                 t.insert(dv + 3, add);
             }
             const std::string tail = "save ]";
-            if (t.size() < tail.size() || t.compare(t.size() - tail.size(), tail.size(), tail) != 0) {
+            if (t.size() < tail.size() ||
+                t.compare(t.size() - tail.size(), tail.size(), tail) != 0) {
                 snprintf(spch_voice_prefix[slot], sizeof spch_voice_prefix[slot], "%s", t.c_str());
                 return;
             }
@@ -126,8 +131,8 @@ void spch_set_voice(int slot) {
                 t.erase(r, e - r);
             }
             if (dtk_speak(t.c_str(), TTS_FORCED) == 0) {
-                snprintf(spch_voice_prefix[slot], sizeof spch_voice_prefix[slot],
-                         "[:nv :rate %d]", wpm);
+                snprintf(spch_voice_prefix[slot], sizeof spch_voice_prefix[slot], "[:nv :rate %d]",
+                         wpm);
                 return;
             }
             // Refused: PAUL with the slot's own rate and pitch.
@@ -200,7 +205,9 @@ void spch_voice_letter(int index) {
     spch_putc(']');
 }
 
-int spch_voice_count() { return spch_synth_type == 1 ? 10 : spch_synth_type == 2 ? 14 : 0; }
+int spch_voice_count() {
+    return spch_synth_type == 1 ? 10 : spch_synth_type == 2 ? 14 : 0;
+}
 
 // ---- the user's voice definition ----
 
@@ -208,10 +215,11 @@ namespace {
 const char *const kDvParams[] = {"ap", "as", "b4", "b5", "bf", "br", "f4", "f5", "g1", "g2",
                                  "g3", "g4", "g5", "gf", "gh", "gn", "gv", "hr", "hs", "la",
                                  "lx", "nf", "pr", "qu", "ri", "sm", "sr", "sx"};
-const char *const kVoiceCmds[] = {
-    ":name PAUL ", ":name HARRY ", ":name DENNIS ", ":name FRANK ", ":name BETTY ",
-    ":name URSULA ", ":name WENDY ", ":name RITA ", ":name KIT ", ":np ", ":nh ", ":nd ",
-    ":nf ", ":nb ", ":nu ", ":nw ", ":nr ", ":nk "};
+const char *const kVoiceCmds[] = {":name PAUL ",  ":name HARRY ",  ":name DENNIS ", ":name FRANK ",
+                                  ":name BETTY ", ":name URSULA ", ":name WENDY ",  ":name RITA ",
+                                  ":name KIT ",   ":np ",          ":nh ",          ":nd ",
+                                  ":nf ",         ":nb ",          ":nu ",          ":nw ",
+                                  ":nr ",         ":nk "};
 }  // namespace
 
 int spch_check_dv(char *text, int slot) {

@@ -371,7 +371,7 @@ int TextBuf::LastWordStart(char *out, int max) {
     }
     int len = end - i;
     if (len <= 0) return 0;
-    if (i > 0 && t[i - 1] == 0x80 && len < max) {
+    if (i > 0 && t[i - 1] == HARD_SPACE && len < max) {
         i--;
         len++;
     }

@@ -6,12 +6,12 @@
 
 #include "runtime/function.h"
 #include "ui/Editor.h"
+#include "ui/display.h"
 
 namespace edit_chars {
 
 constexpr uint8_t CR = '\r';
 constexpr uint8_t LF = '\n';
-constexpr uint8_t HARD_SPACE = 0x80;
 constexpr uint8_t TOKEN_OPEN = 0xAB;
 constexpr uint8_t TOKEN_CLOSE = 0xBB;
 

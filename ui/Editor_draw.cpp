@@ -48,7 +48,7 @@ int text_size_font() {
 }
 
 bool is_blank(uint8_t c) {
-    return c == ' ' || c == 0x80 || c == '\t';
+    return disp_drawn_byte(c) == ' ' || c == '\t';
 }
 
 void fill_px(ScreenDC &dc, int x1, int y1, int x2, int y2, uint32_t rgb) {
@@ -364,7 +364,7 @@ int draw_piece(ScreenDC &dc, const Editor &e, const char *text, int len, int x, 
         int n = 0;
         while (i + n < len && text[i + n] != '\t' && n < PIECE_BYTES - 1) {
             uint8_t c = uint8_t(text[i + n]);
-            buf[n] = c == 0x80 ? ' ' : char(c);
+            buf[n] = char(disp_drawn_byte(c));
             n++;
         }
         Rect r{x, y, right, y + lh};

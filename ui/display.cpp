@@ -280,7 +280,7 @@ int font_ellipsis_width(int index) {
 
 int font_char_width(int index, uint8_t c) {
     const DeviceFont &f = fonts_get(font_handle(index));
-    return f.glyph[c == 0x80 ? ' ' : c].advance;
+    return f.glyph[disp_drawn_byte(c)].advance;
 }
 
 const int *FontCity::WidthTable(int index) {
@@ -523,7 +523,7 @@ void disp_text(int bg, int fg, int font, const char *text, const Rect &rect, uin
         flags &= ~DT_NOPREFIX;
     else
         flags |= DT_NOPREFIX;
-    for (size_t i = 0; i < n; i++) buf[i] = uint8_t(text[i]) == 0x80 ? ' ' : text[i];
+    for (size_t i = 0; i < n; i++) buf[i] = char(disp_drawn_byte(uint8_t(text[i])));
     buf[n] = 0;
     if (n > 1) fit_text_font(&font, buf, r, minFont, flags);
     {

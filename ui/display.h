@@ -109,6 +109,12 @@ bool disp_screen_ready();
 extern int status_msg_timer;
 
 // ---- fonts and text ----
+// The hard space that CTRL with space types: kept in texts as itself (it belongs to the
+// word after it), drawn and measured as a blank.
+constexpr uint8_t HARD_SPACE = 0x80;
+inline uint8_t disp_drawn_byte(uint8_t c) {
+    return c == HARD_SPACE ? uint8_t(' ') : c;
+}
 int font_height(int index);
 int font_ellipsis_width(int index);
 // The font of an index: 0, 1, 2, 4, 5 and 6 are themselves, every other index is font 3.
@@ -119,7 +125,7 @@ class FontCity {
     // Width table of font 3, 5 or 6 (256 entries); any other font is a failed check (null).
     static const int *WidthTable(int index);
 };
-// Advance of one byte in a font (byte 128 as the space).
+// Advance of one byte in a font (the hard space as the blank).
 int font_char_width(int index, uint8_t c);
 extern int font_heights[NUM_FONTS];
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/text.h"
+#include "ui/display.h"
 
 const int font_nominal_height[7] = {12, 16, 18, 21, 23, 31, 42};
 
@@ -15,10 +16,10 @@ bool g_loaded = false;
 std::once_flag g_once;
 
 // The code point a byte is drawn with. Control bytes draw nothing, except 27, which marks
-// a shortened text and is drawn as an ellipsis; 0x80 is the hard space.
+// a shortened text and is drawn as an ellipsis; the hard space is a blank.
 uint32_t glyph_code_point(int b) {
     if (b == 27) return 0x2026;
-    if (b == 0x80) return ' ';
+    b = disp_drawn_byte(uint8_t(b));
     uint32_t cp = cp1252_code_point(uint8_t(b));
     if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return 0;
     return cp;

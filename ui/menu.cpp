@@ -12,7 +12,7 @@
 #include "language/wp_list.h"
 #include "runtime/assert.h"
 #include "runtime/buffer.h"
-#include "runtime/function_dispatch.h"
+#include "runtime/function.h"
 #include "runtime/getnext.h"
 #include "runtime/io.h"
 #include "runtime/io_hw.h"

@@ -29,6 +29,7 @@
 #include "vocabulary/activity_list.h"
 #include "vocabulary/dbase.h"
 #include "vocabulary/smblx.h"
+#include "vocabulary/smblx_modes.h"
 #include "vocabulary/store.h"
 #include "vocabulary/store_text.h"
 

@@ -17,7 +17,6 @@
 #include "runtime/prompts.h"
 #include "runtime/settings.h"
 #include "runtime/status.h"
-#include "runtime/status_cancel.h"
 #include "runtime/timers.h"
 #include "ui/debug.h"
 #include "ui/display.h"

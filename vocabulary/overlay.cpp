@@ -17,6 +17,7 @@
 #include "vocabulary/activity_frame.h"
 #include "vocabulary/keytab.h"
 #include "vocabulary/smblx.h"
+#include "vocabulary/smblx_modes.h"
 #include "vocabulary/store.h"
 
 int ovl_hit_key = 255;

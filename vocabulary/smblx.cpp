@@ -21,6 +21,7 @@
 #include "vocabulary/activity_keys.h"
 #include "vocabulary/dbase.h"
 #include "vocabulary/keytab.h"
+#include "vocabulary/smblx_modes.h"
 
 uint8_t smblx_seq[6] = {255, 255, 255, 255, 255, 255};
 int smblx_seq_len = 0;

@@ -1,7 +1,8 @@
 #pragma once
 // The icon-sequence engine: icon keys combine into sequences that are looked up in the core
 // vocabulary (area 1), with the hit key, dependent icons, dependent sequences, one-shot
-// icons and Auto Spell; and the entry modes, themes and the modal sequence selection.
+// icons and Auto Spell. The entry modes, themes and the modal sequence selection are in
+// vocabulary/smblx_modes.h.
 
 #include <cstdint>
 
@@ -57,39 +58,9 @@ int smblx_apply_ending(uint8_t *word, int word_len, const uint8_t *prog, int pro
 // True when the key's spelling layer could be typed as a letter of the current language.
 int smblx_key_spellable(int key);
 
-// ---- entry modes (settings byte 10, bits 1-2) ----
+// The entry mode, settings byte 10, bits 1-2.
 enum { MODE_SPELL = 0, MODE_SPELL_WORD = 1, MODE_SEMBLEX = 2, MODE_COMPUTER = 3 };
 int entry_mode();
-void smblx_mode_semblex(int force);
-void smblx_mode_spell(int force);
-void smblx_mode_spell_word(int force);
-void smblx_mode_computer(int force);
-// SPELL SEMBLEX.
-void smblx_mode_toggle();
-// Set by message execution when a character is typed; cleared when one-word spelling
-// starts.
-extern int smblx_typed_since_word;
-
-// The toolbox flag and the entry mode, saved around modal screens.
-struct InputModeRec {
-    int toolbox;
-    int mode;
-};
-void input_mode_save(InputModeRec *rec);
-void input_mode_restore(const InputModeRec *rec);
-
-// ---- themes ----
-// SET 1 / 2 ICON THEME: the icons come from the current function's parameters.
-void smblx_set_theme(int count);
-// Lets the user pick the theme icons (left in the parameters); 1 picked, 0 cancelled.
-int smblx_pick_theme(int count, int unused = 0);
-// THEMES MENU.
-void theme_menu();
-
-// ---- sequence selection ----
-// Modal selection of a sequence with prompt as title; 2 accepted with ok_code, 1 completed
-// (ok_code 0), 0 cancelled or empty. The sequence is left in the engine.
-int smblx_select(const char *prompt, int ok_code, int prefill, int selecting);
 
 // Test helper: forgets the engine's state.
 void smblx_reset_for_test();

@@ -1,5 +1,7 @@
 // Entry modes, themes and the modal selection of an icon sequence.
 
+#include "vocabulary/smblx_modes.h"
+
 #include <cstring>
 
 #include "access/scan_menu.h"
@@ -13,7 +15,7 @@
 #include "runtime/io.h"
 #include "runtime/prompts.h"
 #include "runtime/settings.h"
-#include "runtime/status_cancel.h"
+#include "runtime/status.h"
 #include "runtime/toolbox.h"
 #include "ui/Editor.h"
 #include "ui/display.h"

@@ -22,6 +22,7 @@
 #include "vocabulary/activity_frame.h"
 #include "vocabulary/dbase.h"
 #include "vocabulary/smblx.h"
+#include "vocabulary/smblx_modes.h"
 #include "vocabulary/store_menu.h"
 #include "vocabulary/store_text.h"
 

@@ -17,6 +17,7 @@
 #include "ui/menu.h"
 #include "ui/tokens.h"
 #include "vocabulary/smblx.h"
+#include "vocabulary/smblx_modes.h"
 
 int in_get_entry = 0;
 

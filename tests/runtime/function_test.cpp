@@ -13,7 +13,7 @@
 #include "platform/thread.h"
 #include "platform/window.h"
 #include "runtime/buffer.h"
-#include "runtime/exec_seams.h"
+#include "runtime/exec.h"
 #include "runtime/getnext.h"
 #include "runtime/globals.h"
 #include "runtime/io.h"

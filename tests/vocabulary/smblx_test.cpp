@@ -24,6 +24,7 @@
 #include "ui/menu.h"
 #include "vocabulary/activity_keys.h"
 #include "vocabulary/overlay.h"
+#include "vocabulary/smblx_modes.h"
 
 namespace {
 

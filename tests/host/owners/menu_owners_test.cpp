@@ -17,6 +17,7 @@
 #include "tests/support.h"
 #include "ui/menu.h"
 #include "vocabulary/smblx.h"
+#include "vocabulary/smblx_modes.h"
 
 namespace {
 std::vector<std::string> calls;

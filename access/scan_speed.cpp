@@ -1,4 +1,3 @@
-// The access subsystem owns this table; it is complete here because its rows are fixed.
 // The timing table: row 0 is 3 ticks; rows 1-20 step by 0.1 s, rows 21-35 by 0.2 s up to
 // 5.0 s. The second time is twice the first, at least 100 and at most 500 ticks (row 0: 0,
 // row 1: 80).
