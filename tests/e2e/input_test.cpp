@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -29,14 +30,20 @@ struct Input : AppTest {
             }
         return n;
     }
-    // Ink once it stops changing (the program paints a moment after the input).
+    // Ink once it stops changing (the program paints a moment after the input), taken with
+    // the caret shown: the caret blinks every 500 ms, so the most over a whole blink cycle
+    // counts, whatever phase the reading started in.
     int settled_ink(unsigned long w) {
         int last = -2;
         for (int i = 0; i < 40; i++) {
             sleep_ms(100);
             int now = ink(w);
-            if (now == last) return now;
+            if (now == last) break;
             last = now;
+        }
+        for (int i = 0; i < 11; i++) {
+            sleep_ms(100);
+            last = std::max(last, ink(w));
         }
         return last;
     }
