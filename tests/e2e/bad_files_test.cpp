@@ -72,8 +72,11 @@ struct Faults : AppTest {
         if (!start(p, log)) return "no start";
         bool seen = false;
         for (int i = 0; i < 300 && !seen && p.running(); i++) {
-            seen =
-                !xc.find_windows("User Area").empty() || !xc.find_windows("Program Error!").empty();
+            // The Welcome box of a first start (a registry without the key) opens before the
+            // title names the user area.
+            seen = !xc.find_windows("User Area").empty() ||
+                   !xc.find_windows("Program Error!").empty() ||
+                   !xc.find_windows("Welcome - ").empty();
             if (!seen) e2e_sleep_ms(50);
         }
         if (!seen) return "neither face nor box: " + sb.read(sb.root() + log);
@@ -149,8 +152,11 @@ TEST_P(BadStartFile, NeverHangsLosesNoOtherFileAndEndsOnSigterm) {
         std::string log = "/bad-" + std::to_string(k) + ".log";
         EXPECT_EQ(start_then_sigterm(log), "") << what;
         // The user's other files are as they were.
-        for (const char *f : kUserFiles)
-            if (rel != f) EXPECT_EQ(slurp(sb.app_data() + "/" + f), saved(f)) << what << ": " << f;
+        for (const char *f : kUserFiles) {
+            if (rel != f) {
+                EXPECT_EQ(slurp(sb.app_data() + "/" + f), saved(f)) << what << ": " << f;
+            }
+        }
         // The bad file itself is where it was, or kept aside as ".bad". A file the program
         // read (the settings, KV.INI with whatever lines it holds) is written again whole;
         // the marker slp.flg is removed once seen.
@@ -158,7 +164,9 @@ TEST_P(BadStartFile, NeverHangsLosesNoOtherFileAndEndsOnSigterm) {
         if (k == MISSING) continue;
         bool content = k == HUGE || k == TRUNCATED || k == RANDOM;
         if (content && (rel == "VOC/STATUS.1" || rel == "VOC/KV.INI")) {
-            if (k == HUGE) EXPECT_EQ(fs::file_size(p + ".bad"), 100u << 20) << what;
+            if (k == HUGE) {
+                EXPECT_EQ(fs::file_size(p + ".bad"), 100u << 20) << what;
+            }
             std::string now = slurp(p);
             EXPECT_TRUE(rel == "VOC/KV.INI" ? now.rfind("[Globals]\r\n", 0) == 0
                                             : now.size() == 4 * 194)
@@ -224,9 +232,11 @@ TEST_F(Faults, SigtermAnswersAStartUpBoxAndStillSaves) {
         EXPECT_EQ(proc.wait(10000), 0) << c.what << sb.read(sb.root() + "/box.log");
         // The power-off went on: the settings were written.
         EXPECT_GT(fs::last_write_time(status), before) << c.what;
-        for (const char *f : kUserFiles)
-            if (std::string(c.file) != f)
+        for (const char *f : kUserFiles) {
+            if (std::string(c.file) != f) {
                 EXPECT_EQ(slurp(sb.app_data() + "/" + f), saved(f)) << c.what;
+            }
+        }
     }
 }
 

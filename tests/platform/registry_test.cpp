@@ -100,7 +100,9 @@ TEST(Registry, ADamagedOrUnreadableFileIsKeptAsBadBeforeItIsReplaced) {
         r.load(file);
         ASSERT_TRUE(r.set_string("HKEY_LOCAL_MACHINE\\S", "c", "2")) << c.what;
         EXPECT_EQ(std::filesystem::exists(file + ".bad"), c.kept) << c.what;
-        if (c.kept && !c.text.empty()) EXPECT_EQ(dir.read("registry.reg.bad"), c.text) << c.what;
+        if (c.kept && !c.text.empty()) {
+            EXPECT_EQ(dir.read("registry.reg.bad"), c.text) << c.what;
+        }
         EXPECT_EQ(dir.read("registry.reg").rfind("REGEDIT4", 0), 0u) << c.what;
     }
     file_forget_refused_for_test();
