@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/quorvel.h"
+#include "platform/file.h"
 #include "platform/path.h"
 #include "platform/registry.h"
 #include "platform/window.h"
@@ -114,18 +116,24 @@ const char *recent_name(int id) {
 
 }  // namespace
 
+// RegKey.txt holds one short line.
+constexpr size_t kRegKeyCap = 64 * 1024;
+
 char reg_base_key[260] = "Software\\Talvenor Company\\Kelvador ZAVO";
 unsigned bShowLabels = 1;
 
 void app_read_base_key() {
     copy_out(reg_base_key, sizeof reg_base_key, kDefaultBaseKey);
-    FILE *f = fopen(path_host("RegKey.txt").c_str(), "rb");
-    if (!f) return;
+    std::vector<uint8_t> data;
+    if (!file_read_all(path_host("RegKey.txt"), data, nullptr, kRegKeyCap)) return;
+    // The key's last component becomes the window class and title: printable characters
+    // only, at most the field's length.
     std::string line;
-    int c;
-    while (line.size() < sizeof reg_base_key - 1 && (c = fgetc(f)) != EOF && c != '\r' && c != '\n')
-        line.push_back(char(c));
-    fclose(f);
+    for (size_t i = 0; i < data.size() && line.size() < sizeof reg_base_key - 1; i++) {
+        uint8_t c = data[i];
+        if (c == '\r' || c == '\n') break;
+        if (c >= 0x20 && c != 0x7F) line.push_back(char(c));
+    }
     // An empty first line would put every value directly below HKEY_LOCAL_MACHINE.
     if (!line.empty()) copy_out(reg_base_key, sizeof reg_base_key, line);
 }

@@ -6,14 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/file.h"
+
 namespace {
 
-bool readable(const std::string &p) {
-    FILE *f = fopen(p.c_str(), "rb");
-    if (!f) return false;
-    fclose(f);
-    return true;
-}
+bool readable(const std::string &p) { return file_probe(p) == FileStatus::ok; }
 
 }  // namespace
 

@@ -61,6 +61,9 @@ int hexval(char c) {
 
 }  // namespace
 
+// The store holds some hundred short lines; a file this large is not one of ours.
+constexpr size_t kRegistryCap = size_t(4) << 20;
+
 RegStore::Key *RegStore::find_key(const std::string &key) {
     std::string k = trim_slashes(key);
     for (Key &x : keys_)
@@ -84,17 +87,20 @@ bool RegStore::load(const std::string &host_path) {
     std::lock_guard<std::recursive_mutex> g(mu_);
     path_ = host_path;
     keys_.clear();
+    size_t slash = host_path.rfind('/');
+    file_allow_links_into(slash == std::string::npos ? "." : host_path.substr(0, slash));
     std::vector<uint8_t> data;
-    std::string err;
-    if (!file_read_all(host_path, data, &err)) {
-        FILE *f = fopen(host_path.c_str(), "rb");
-        if (f) {
-            fclose(f);
-            return false;
-        }
-        return true;  // no file yet: an empty store
+    FileStatus st = file_read(host_path, data, nullptr, kRegistryCap);
+    if (st == FileStatus::missing) return true;  // no file yet: an empty store
+    if (st == FileStatus::refused) {
+        // Keys we do not know must not vanish with it: the first save keeps it aside.
+        file_note_refused(host_path);
+        return false;
     }
-    parse(utf8_to_cp1252(std::string(data.begin(), data.end())));
+    std::string text = utf8_to_cp1252(std::string(data.begin(), data.end()));
+    size_t a = text.find_first_not_of("\r\n");
+    bool headed = a != std::string::npos && text.compare(a, 8, "REGEDIT4") == 0;
+    if (parse(text) > 0 || (!headed && !data.empty())) file_note_refused(host_path);
     return true;
 }
 
@@ -146,12 +152,13 @@ std::string RegStore::serialize() const {
     return out;
 }
 
-void RegStore::parse(const std::string &text) {
+int RegStore::parse(const std::string &text) {
     std::lock_guard<std::recursive_mutex> g(mu_);
     keys_.clear();
     Key *cur = nullptr;
     size_t pos = 0;
     std::string pending;
+    int skipped = 0;
     while (pos <= text.size()) {
         size_t nl = text.find('\n', pos);
         if (nl == std::string::npos) nl = text.size();
@@ -174,6 +181,7 @@ void RegStore::parse(const std::string &text) {
             size_t e = line.rfind(']');
             if (e == std::string::npos) {
                 cur = nullptr;
+                skipped++;
                 continue;
             }
             std::string name = line.substr(1, e - 1);
@@ -184,24 +192,39 @@ void RegStore::parse(const std::string &text) {
             cur = &make_key(name);
             continue;
         }
-        if (!cur) continue;
+        if (!cur) {
+            skipped++;
+            continue;
+        }
         std::string name;
         size_t i = 0;
         if (line[0] == '@') {
             i = 1;
         } else if (!unquote(line, i, name)) {
+            {
+                skipped++;
+                continue;
+            }
+        }
+        if (i >= line.size() || line[i] != '=') {
+            skipped++;
             continue;
         }
-        if (i >= line.size() || line[i] != '=') continue;
         std::string rest = line.substr(i + 1);
         RegValue v;
         if (!rest.empty() && rest[0] == '"') {
             size_t j = 0;
-            if (!unquote(rest, j, v.text)) continue;
+            if (!unquote(rest, j, v.text)) {
+                skipped++;
+                continue;
+            }
             v.type = RegType::String;
         } else if (rest.rfind("dword:", 0) == 0) {
             std::string h = rest.substr(6);
-            if (h.empty() || h.size() > 8) continue;
+            if (h.empty() || h.size() > 8) {
+                skipped++;
+                continue;
+            }
             uint32_t x = 0;
             bool ok = true;
             for (char c : h) {
@@ -209,7 +232,10 @@ void RegStore::parse(const std::string &text) {
                 if (d < 0) ok = false;
                 x = (x << 4) | uint32_t(d < 0 ? 0 : d);
             }
-            if (!ok) continue;
+            if (!ok) {
+                skipped++;
+                continue;
+            }
             v.type = RegType::Dword;
             v.dword = x;
         } else if (rest.rfind("hex:", 0) == 0) {
@@ -227,9 +253,15 @@ void RegStore::parse(const std::string &text) {
                 v.bytes.push_back(uint8_t(hexval(h[k]) * 16 + hexval(h[k + 1])));
                 k += 2;
             }
-            if (!ok) continue;
+            if (!ok) {
+                skipped++;
+                continue;
+            }
         } else {
-            continue;
+            {
+                skipped++;
+                continue;
+            }
         }
         bool replaced = false;
         for (auto &nv : cur->values)
@@ -239,6 +271,7 @@ void RegStore::parse(const std::string &text) {
             }
         if (!replaced) cur->values.emplace_back(name, v);
     }
+    return skipped;
 }
 
 std::optional<RegValue> RegStore::get(const std::string &key, const std::string &name) const {

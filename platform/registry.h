@@ -27,7 +27,8 @@ struct RegValue {
 class RegStore {
 public:
     // Loads the file (a missing file is an empty store). False when the file exists but
-    // cannot be read; a damaged line is skipped.
+    // cannot be read; a damaged line is skipped. A damaged or unreadable file is kept as
+    // "<file>.bad" by the first save that replaces it.
     bool load(const std::string &host_path);
     bool save();  // false when the write failed; the store keeps its contents
     void set_autosave(bool on) { autosave_ = on; }
@@ -56,7 +57,8 @@ public:
     // The text form of the whole store, as save() writes it.
     std::string serialize() const;
     // Replaces the contents with the parsed text; lines that do not parse are skipped.
-    void parse(const std::string &text);
+    // The number of lines skipped.
+    int parse(const std::string &text);
 
 private:
     struct Key {

@@ -85,17 +85,16 @@ void plat_accel_set(const std::vector<Accel> &t) {
 }
 
 namespace {
+std::atomic<bool> g_terminating{false};
 void (*g_terminate)() = nullptr;
 bool (*g_single)(const std::string &, void (*)()) = nullptr;
 }  // namespace
 
 // The GTK back end installs the real signal and instance services through these.
-void plat_on_terminate(void (*handler)()) {
-    g_terminate = handler;
-}
-void (*plat_terminate_handler())() {
-    return g_terminate;
-}
+void plat_on_terminate(void (*handler)()) { g_terminate = handler; }
+void (*plat_terminate_handler())() { return g_terminate; }
+bool plat_terminating() { return g_terminating.load(); }
+void plat_set_terminating() { g_terminating.store(true); }
 void plat_set_single_instance_service(bool (*fn)(const std::string &, void (*)())) {
     g_single = fn;
 }

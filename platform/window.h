@@ -112,6 +112,11 @@ void plat_accel_set(const std::vector<Accel> &table);
 // SIGTERM and SIGHUP, delivered on the main thread (the GTK back end watches them).
 void plat_on_terminate(void (*handler)());
 void (*plat_terminate_handler())();
+// Set when such a signal arrived: from then on message boxes and dialogs answer Cancel (or
+// their only button) without showing, and a failed check is only logged, so nothing waits
+// for an answer that no one will give.
+bool plat_terminating();
+void plat_set_terminating();
 
 // Single instance, by class name: true when this process is the only one. A second
 // process asks the first to raise its window and gets false.

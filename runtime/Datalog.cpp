@@ -205,10 +205,16 @@ int DataLog::Load() {
     snprintf(m_szFileName, sizeof m_szFileName, "%s%s", "VOC\\", "DATA.LOG");
     m_strHostPath = path_host(m_szFileName);
     if (!m_pszData) return 0;
-    int fd = ::open(m_strHostPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
+    // Any size: only the first DATALOG_SIZE bytes after the header are read.
+    FileStatus found;
+    int fd = file_open_read(m_strHostPath, nullptr, SIZE_MAX, &found);
+    if (fd < 0) {
+        // A log there but unreadable is kept aside before the next write replaces it.
+        if (found == FileStatus::refused) file_note_refused(m_strHostPath);
+        return 0;
+    }
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0) {
         ::close(fd);
         return 0;
     }

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 
+#include "platform/file.h"
 #include "platform/path.h"
 #include "platform/text.h"
 #include "runtime/assert.h"
@@ -60,11 +62,14 @@ char *crt_strrchr(const char *s, int c) {
     return const_cast<char *>(last);
 }
 
-HFILE_T crt_open(const char *dev_path, const char *mode) {
+HFILE_T crt_open(const char *dev_path, const char *mode, size_t max_bytes) {
+    std::string host = path_host(dev_path);
+    if (strcmp(mode, "r") == 0) {
+        int fd = file_open_read(host, nullptr, max_bytes);
+        return fd < 0 ? CRT_INVALID_HANDLE : new CrtFile{fd};
+    }
     int flags;
-    if (strcmp(mode, "r") == 0)
-        flags = O_RDONLY;
-    else if (strcmp(mode, "w") == 0)
+    if (strcmp(mode, "w") == 0)
         flags = O_WRONLY | O_CREAT | O_TRUNC;
     else if (strcmp(mode, "r+") == 0)
         flags = O_RDWR;
@@ -72,14 +77,15 @@ HFILE_T crt_open(const char *dev_path, const char *mode) {
         flags = O_WRONLY | O_CREAT | O_APPEND;
     else
         return CRT_INVALID_HANDLE;
-    std::string host = path_host(dev_path);
-    int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0644);
+    // Non-blocking for the open only: a FIFO in the file's place must not hang us.
+    int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0) return CRT_INVALID_HANDLE;
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return CRT_INVALID_HANDLE;
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return new CrtFile{fd};
 }
 
@@ -178,13 +184,8 @@ int _access(const char *path, int mode) {
         ASSERT(strlen(path) <= MAX_PATH);
         return -1;
     }
-    std::string host = path_host(path);
-    int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat st;
-    bool ok = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-    ::close(fd);
-    return ok ? 0 : -1;
+    // "Opens for reading" here is the readers' own test: a regular file that can be read.
+    return file_probe(path_host(path), SIZE_MAX) == FileStatus::ok ? 0 : -1;
 }
 
 int crt_remove(const char *path) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/file.h"
+
 constexpr size_t MAX_PATH = 260;
 
 double crt_atof(const char *text);
@@ -20,7 +22,8 @@ struct CrtFile;
 typedef CrtFile *HFILE_T;
 constexpr HFILE_T CRT_INVALID_HANDLE = nullptr;
 // mode "r" read, "w" create/truncate, "r+" read and write an existing file. Device path.
-HFILE_T crt_open(const char *dev_path, const char *mode);
+// Regular files only; "r" also refuses a file larger than max_bytes (platform/file.h).
+HFILE_T crt_open(const char *dev_path, const char *mode, size_t max_bytes = kFileReadCap);
 void crt_close(HFILE_T h);
 long crt_read(HFILE_T h, void *buf, size_t n);
 long crt_write(HFILE_T h, const void *buf, size_t n);

@@ -9,6 +9,7 @@
 #include "platform/pump.h"
 #include "platform/text.h"
 #include "platform/thread.h"
+#include "platform/window.h"
 #include "runtime/assert.h"
 #include "runtime/io.h"
 #include "runtime/main.h"
@@ -88,6 +89,11 @@ void ErrorScreen(const char *expr, const char *file, const char *line) {
     bool expected = false;
     if (!g_report_up.compare_exchange_strong(expected, true)) return;  // a report is up
     log_report(expr, file, line);
+    if (plat_terminating()) {
+        // Ending on a signal: no one is there to answer; the log line above is the report.
+        g_report_up = false;
+        return;
+    }
     io_toggle_error_reporting();  // off: checks raised while the report shows are ignored
 
     if (main_in_startup()) {
@@ -103,6 +109,7 @@ void ErrorScreen(const char *expr, const char *file, const char *line) {
     io_toggle_error_reporting();  // on again
     for (;;) {
         PumpMessages();
+        if (plat_terminating()) break;  // the power-off the signal asked for goes on
         int key = error_screen_key();
         if (key == 211) {
             PowerOff(0, 1, 0, 1, 0);

@@ -3,7 +3,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "platform/file.h"
 #include "platform/path.h"
 #include "runtime/assert.h"
 
@@ -15,6 +17,9 @@ namespace {
 const char kIniPath[] = "Voc\\KV.INI";
 const char kSection[] = "[Globals]";
 constexpr int LINE_BUF = 100;  // the line reader takes at most 99 bytes
+// The file holds some thirty short lines; every setting rescans it from the section line,
+// so a huge file would take minutes to read.
+constexpr size_t kIniCap = size_t(1) << 20;
 
 // The integer settings in file order; SysLockPassword follows them.
 IntSetting *const kInts[] = {
@@ -141,8 +146,11 @@ void StrSetting::Write(AtomicFile &file) {
 
 void Globals::Load() {
     globals_dirty = 0;
-    HFILE_T h = crt_open(kIniPath, "r");
+    HFILE_T h = crt_open(kIniPath, "r", kIniCap);
     if (h == CRT_INVALID_HANDLE) {
+        // A file that is there but not taken is kept aside by the save that replaces it.
+        std::string host = path_host(kIniPath);
+        if (file_probe(host, kIniCap) != FileStatus::missing) file_note_refused(host);
         ResetDefaults(1);
         return;
     }

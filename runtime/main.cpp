@@ -19,8 +19,12 @@
 #include "language/wp_caret.h"
 #include "language/wp_input.h"
 #include "language/wpdbase.h"
+#include "platform/file.h"
 #include "platform/msgbox.h"
+#include "platform/path.h"
 #include "platform/pump.h"
+#include "platform/registry.h"
+#include "platform/text.h"
 #include "platform/thread.h"
 #include "platform/window.h"
 #include "runtime/Datalog.h"
@@ -62,6 +66,7 @@ std::atomic<bool> g_quit{false};
 // waits until start-up is through: saving needs the loaded vocabulary.
 bool g_device_ready = false;
 bool g_close_pending = false;
+bool g_powering_off = false;
 void (*g_poweroff_hook)(int, int) = nullptr;
 void (*g_exit_hook)() = nullptr;
 std::string g_class_name = "Kelvador ZAVO";
@@ -103,6 +108,27 @@ const char *main_class_name() { return g_class_name.c_str(); }
 void main_set_poweroff_hook_for_test(void (*hook)(int, int)) { g_poweroff_hook = hook; }
 void main_set_exit_hook_for_test(void (*hook)()) { g_exit_hook = hook; }
 
+namespace {
+// A device folder and the folders below it (vocabulary sets nest a few deep).
+void remove_stale_temps_below(const std::string &dev_dir, int depth) {
+    file_remove_stale_temps(path_host(dev_dir.c_str()));
+    if (depth == 0) return;
+    for (const PathEntry &e : path_list((dev_dir + "\\*.*").c_str()))
+        if (e.is_dir) remove_stale_temps_below(dev_dir + "\\" + e.name, depth - 1);
+}
+}  // namespace
+
+// A save cut short (a kill, a power failure) leaves the atomic writer's temporary files.
+// Only this instance writes here once it holds the lock, so what is left of that kind is
+// stale.
+void main_remove_stale_temps() {
+    file_remove_stale_temps(path_data_folder());
+    remove_stale_temps_below("VOC", 3);
+    const std::string &reg = registry().file();
+    size_t slash = reg.rfind('/');
+    if (slash != std::string::npos) file_remove_stale_temps(reg.substr(0, slash));
+}
+
 int WinMain() {
     if (!InitInstance()) return 0;
     DeviceMainLoop();
@@ -116,6 +142,7 @@ int InitInstance() {
     app_early_init();
     g_class_name = app_class_name();
     if (!plat_single_instance(g_class_name, on_raise)) return 0;
+    main_remove_stale_temps();
     // The main serial port ("COM2") never opens on the PC; it is not tried.
 
     // Position: the face's saved screen origin, when it would be seen; else centred.
@@ -163,15 +190,7 @@ void DeviceStartup() {
     io_init_mouse_delay();
     io_init_hardware();
     init_screen();
-    if (db_load_user_area(nullptr) <= 0) {
-        settings_factory_defaults(1);
-        ovl_reset();
-        db_load_default_ir();
-        wp_dict_load_default();
-        db_mark_all_dirty();
-    } else {
-        wp_dict_load(nullptr);
-    }
+    db_startup_load();
     settings_validate(&status);
     for (DeviceSettings &s : saved_settings) settings_validate(&s);
     disp_fill_rect(50, 22, 689, 261, 255);
@@ -303,6 +322,7 @@ void AboutDlgProc() {
 
 void main_on_close(int session_end) {
     (void)session_end;
+    if (g_powering_off) return;  // a second request while the first one saves
     if (!g_device_ready) {
         g_close_pending = true;
         return;
@@ -353,6 +373,7 @@ void main_on_button(int button, int down, int x, int y) {
 
 void PowerOff(int a, int b, int save, int show_wait, int c) {
     (void)a, (void)b, (void)c;
+    g_powering_off = true;
     if (!save) g_nosave.store(true);
     if (g_poweroff_hook) {
         g_poweroff_hook(save, show_wait);

@@ -43,6 +43,9 @@ void AboutDlgProc();
 void main_toggle_menu_bar();
 // The class name: "Kelvador ZAVO", or the last part of a replaced registry base key.
 const char *main_class_name();
+// Removes the temporary files that interrupted saves left in the data folder, its VOC
+// folders and the registry's folder. Start-up runs it once this instance holds the lock.
+void main_remove_stale_temps();
 
 // Window events, as the window procedure receives them.
 void main_on_close(int session_end);

@@ -49,12 +49,15 @@ std::string voicedef_path() {
     return path_host(name);
 }
 
+// A definition is one short line; no bigger file is taken for one.
+constexpr size_t kVoiceDefCap = 64 * 1024;
+
 // Reads the definition: at most 255 bytes, cut after its last ']'. False when missing.
 bool read_voicedef(char *out) {
-    FILE *f = fopen(voicedef_path().c_str(), "rb");
-    if (!f) return false;
-    size_t n = fread(out, 1, 255, f);
-    fclose(f);
+    std::vector<uint8_t> data;
+    if (!file_read_all(voicedef_path(), data, nullptr, kVoiceDefCap)) return false;
+    size_t n = data.size() < 255 ? data.size() : 255;
+    memcpy(out, data.data(), n);
     out[n] = 0;
     char *close = strrchr(out, ']');
     if (close) close[1] = 0;

@@ -2,8 +2,10 @@
 
 #include "vocabulary/dbase.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "language/tutor.h"
 #include "platform/thread.h"
@@ -412,7 +414,18 @@ void db_clear_area(int area) {
 
 // ---- Consistency ----
 
-bool db_image_valid(int area, const uint8_t *img, long size) {
+namespace {
+
+struct ImageRecord {
+    int first;         // the group's key byte
+    const uint8_t *p;  // the record
+    int size, klen;
+};
+
+// Walks an image of an area; false when it is malformed. With ordered, groups and the
+// records in each group must also stand in key order. Records go to out when given.
+bool walk_image(int area, const uint8_t *img, long size, bool ordered,
+                std::vector<ImageRecord> *out) {
     int max_key = area == DICT_AREA ? DB_MAX_WORD : DB_MAX_ICONS + 2;
     long off = 0;
     int prev_first = -1;
@@ -420,7 +433,7 @@ bool db_image_valid(int area, const uint8_t *img, long size) {
         if (size - off < DB_HEADER_SIZE + 4) return false;
         if (img[off] != DB_GROUP_MARK) return false;
         int first = img[off + 1];
-        if (first <= prev_first) return false;
+        if (ordered && first <= prev_first) return false;
         prev_first = first;
         uint32_t len = rd32(img + off + 2);
         if (len < DB_HEADER_SIZE + 4 || len > uint32_t(size - off)) return false;
@@ -447,9 +460,11 @@ bool db_image_valid(int area, const uint8_t *img, long size) {
             }
             int mlen = rsize - head - icon - label;
             if (mlen < 0 || mlen > DB_MAX_MESSAGE) return false;
-            if (prev_tail && compare_keys(prev_tail, prev_len, p + 4, klen) >= 0) return false;
+            if (ordered && prev_tail && compare_keys(prev_tail, prev_len, p + 4, klen) >= 0)
+                return false;
             prev_tail = p + 4;
             prev_len = klen;
+            if (out) out->push_back({first, p, rsize, klen});
             r += rsize;
             if (last) {
                 if (r != gend) return false;
@@ -460,6 +475,48 @@ bool db_image_valid(int area, const uint8_t *img, long size) {
         off = gend;
     }
     return off == size;
+}
+
+int compare_records(const ImageRecord &a, const ImageRecord &b) {
+    if (a.first != b.first) return a.first < b.first ? -1 : 1;
+    return compare_keys(a.p + 4, a.klen, b.p + 4, b.klen);
+}
+
+}  // namespace
+
+bool db_image_valid(int area, const uint8_t *img, long size) {
+    return walk_image(area, img, size, true, nullptr);
+}
+
+long db_image_sort(int area, uint8_t *img, long size) {
+    std::vector<ImageRecord> recs;
+    if (!walk_image(area, img, size, false, &recs)) return -1;
+    std::stable_sort(recs.begin(), recs.end(), [](const ImageRecord &a, const ImageRecord &b) {
+        return compare_records(a, b) < 0;
+    });
+    // Two records under one key are no order a store could make: that image is damaged.
+    for (size_t i = 1; i < recs.size(); i++)
+        if (compare_records(recs[i - 1], recs[i]) == 0) return -1;
+    std::vector<uint8_t> out;
+    out.reserve(size_t(size));
+    size_t group = 0;
+    for (size_t i = 0; i < recs.size(); i++) {
+        const ImageRecord &r = recs[i];
+        if (i == 0 || r.first != recs[i - 1].first) {
+            group = out.size();
+            out.insert(out.end(), {DB_GROUP_MARK, uint8_t(r.first), 0, 0, 0, 0});
+        }
+        size_t at = out.size();
+        out.insert(out.end(), r.p, r.p + r.size);
+        bool last = i + 1 == recs.size() || recs[i + 1].first != r.first;
+        out[at + 1] = uint8_t(last ? out[at + 1] | 0x80 : out[at + 1] & 0x7F);
+        if (last) {
+            uint32_t len = uint32_t(out.size() - group);
+            for (int b = 0; b < 4; b++) out[group + 2 + size_t(b)] = uint8_t(len >> (8 * b));
+        }
+    }
+    if (!out.empty()) memcpy(img, out.data(), out.size());
+    return long(out.size());
 }
 
 int db_check() {

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "runtime/crt.h"
+
 class AtomicFile;
 
 // Areas.
@@ -153,6 +155,10 @@ int dbrec_copy_message(const DbRecord &r, uint8_t *buf, int max);
 // True when size bytes at img are a well-formed image of the area (groups and records,
 // without the end mark).
 bool db_image_valid(int area, const uint8_t *img, long size);
+// Puts the sound records of an image whose groups or records stand out of key order where
+// a store would have put them, in place. The new size (never larger; groups of one key
+// byte are merged), or -1 when the image is malformed or holds one key twice.
+long db_image_sort(int area, uint8_t *img, long size);
 
 // ---- Area files and user areas ----
 
@@ -191,13 +197,16 @@ char *db_file_name(const char *tmpl);
 int db_copy_file(const char *dev_src, const char *dev_target);
 // Reads the file to its end into dst, at most max bytes, and closes it. Byte count, or -1
 // when the file holds more than max bytes or cannot be read.
-long db_read_file_block(FILE *f, uint8_t *dst, long max);
+long db_read_file_block(HFILE_T f, uint8_t *dst, long max);
 // Writes count bytes and commits the file. 1 written, 0 failed.
 int db_write_file_block(AtomicFile &f, const uint8_t *src, long count);
 
 // Device start-up's load of the start user area, with its factory fallback. 1 when the
 // area's files were loaded.
 int db_startup_load();
+// After the factory fallback of a user area without its settings file: loads the area's
+// files that are there (each clears its changed flag), so only missing ones are written.
+void db_load_found_files();
 
 // ---- Icon prediction and the word search ----
 

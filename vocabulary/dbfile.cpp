@@ -1,6 +1,7 @@
 // Area files: writing the vocabulary of the current user area, loading a user area into
 // the empty database, the shared speech dictionary and infrared files, erasing.
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -99,31 +100,45 @@ int write_file(const std::string &dev_path, const uint8_t *data, long n) {
     return db_write_file_block(f, data, n);
 }
 
-// Reads a whole table file of exactly size bytes into out. -1 missing, 0 damaged, 1 read.
+bool is_missing(const std::string &dev_path) {
+    return file_probe(path_host(dev_path.c_str()), SIZE_MAX) == FileStatus::missing;
+}
+
+// A file that is there but was not taken: the save that would replace it keeps it first.
+void refuse(const std::string &dev_path) {
+    file_note_refused(path_host(dev_path.c_str()));
+}
+
+// Reads a whole table file of exactly size bytes into out. -1 missing, 0 refused (damaged,
+// of another size, or not readable), 1 read.
 int read_table(const std::string &dev_path, uint8_t *out, long size) {
-    FILE *f = fopen(path_host(dev_path.c_str()).c_str(), "rb");
+    HFILE_T f = crt_open(dev_path.c_str(), "r", size_t(size));
     if (!f) {
-        ASSERT_TEXT(false, "hfile != INVALID_HANDLE_VALUE");
-        return -1;
+        if (is_missing(dev_path)) {
+            ASSERT_TEXT(false, "hfile != INVALID_HANDLE_VALUE");
+            return -1;
+        }
+        return 0;
     }
     long n = db_read_file_block(f, out, size);
     return n == size ? 1 : 0;
 }
 
-void load_status(int digit) {
-    std::string path = path_host(file_path(db_area_files[F_STATUS], digit).c_str());
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f) return;
+// The settings records; false when the file is there but cannot be read.
+bool load_status(int digit) {
+    HFILE_T f = crt_open(file_path(db_area_files[F_STATUS], digit).c_str(), "r");
+    if (!f) return false;
     DeviceSettings *records[4] = {&status, &saved_settings[0], &saved_settings[1],
                                   &saved_settings[2]};
     for (int i = 0; i < 4; i++) {
         DeviceSettings rec;
-        if (fread(rec.b, 1, SETTINGS_SIZE, f) != size_t(SETTINGS_SIZE)) break;
+        if (crt_read(f, rec.b, SETTINGS_SIZE) != long(SETTINGS_SIZE)) break;
         *records[i] = rec;
         settings_validate(records[i]);
         if (i == 0) status.set(187, 0, 3, 0);
     }
-    fclose(f);
+    crt_close(f);
+    return true;
 }
 
 int save_status() {
@@ -158,11 +173,15 @@ int save_name() {
 
 void load_name(int digit) {
     memset(area_name, 0, sizeof area_name);
-    FILE *f = fopen(path_host(file_path(db_area_files[F_AREA], digit).c_str()).c_str(), "rb");
-    if (!f) return;
-    size_t n = fread(area_name, 1, AREA_NAME_LEN, f);
-    area_name[n] = 0;
-    fclose(f);
+    std::string dev = file_path(db_area_files[F_AREA], digit);
+    HFILE_T f = crt_open(dev.c_str(), "r");
+    if (!f) {
+        if (!is_missing(dev)) refuse(dev);
+        return;
+    }
+    long n = crt_read(f, area_name, AREA_NAME_LEN);
+    area_name[n > 0 ? n : 0] = 0;
+    crt_close(f);
 }
 
 void delete_search_file() {
@@ -201,26 +220,26 @@ char *db_file_name(const char *tmpl) {
     return fname;
 }
 
-long db_read_file_block(FILE *f, uint8_t *dst, long max) {
+long db_read_file_block(HFILE_T f, uint8_t *dst, long max) {
     uint8_t *buf = static_cast<uint8_t *>(buf_get(22, kBlock));
     if (!buf) {
-        fclose(f);
+        crt_close(f);
         return -1;
     }
     long total = 0;
     bool bad = false;
     for (;;) {
-        size_t n = fread(buf, 1, size_t(kBlock), f);
-        if (n == 0) break;
-        if (total + long(n) > max) {
+        long n = crt_read(f, buf, size_t(kBlock));
+        if (n < 0) bad = true;
+        if (n <= 0) break;
+        if (total + n > max) {
             bad = true;
             break;
         }
-        db_mem_write(dst + total, buf, n);
-        total += long(n);
+        db_mem_write(dst + total, buf, size_t(n));
+        total += n;
     }
-    if (ferror(f)) bad = true;
-    fclose(f);
+    crt_close(f);
     buf_free(&buf);
     return bad ? -1 : total;
 }
@@ -301,21 +320,35 @@ void db_save_all(int force_all, int show_wait) {
 int db_load_area(int area, int digit) {
     if (area < COMM_AREA || area > ACT_AREA || !db_area_start(area)) return -1;
     if (digit == 0) digit = 1;
-    FILE *f = fopen(path_host(file_path(area_template(area), digit).c_str()).c_str(), "rb");
-    if (!f) return -1;
+    std::string dev = file_path(area_template(area), digit);
+    // The size is checked against the block below, before anything is read.
+    HFILE_T f = crt_open(dev.c_str(), "r", SIZE_MAX);
+    if (!f) {
+        if (is_missing(dev)) return -1;
+        // There but unreadable (no permission, a folder, a device): a failed load, never
+        // taken for a missing file, so the area is not written over it unchanged.
+        db_dirty[area] = 0;
+        refuse(dev);
+        show_old_database();
+        return -1;
+    }
     db_dirty[area] = 0;
-    if (fgetc(f) != DB_FILE_VERSION || fseek(f, 0, SEEK_END) != 0) {
-        fclose(f);
+    uint8_t version = 0;
+    long size = crt_seek(f, 0, SEEK_END) - 1;
+    if (crt_seek(f, 0, SEEK_SET) != 0 || crt_read(f, &version, 1) != 1 ||
+        version != DB_FILE_VERSION) {
+        crt_close(f);
+        refuse(dev);
         show_old_database();
         return area - 1;
     }
-    long size = ftell(f) - 1;
-    if (size <= 0 || fseek(f, 1, SEEK_SET) != 0) {
-        fclose(f);
+    if (size <= 0) {
+        crt_close(f);
         return area - 1;
     }
     if (size > db_block_room(area)) {
-        fclose(f);
+        crt_close(f);
+        refuse(dev);
         if (area == IR_AREA)
             ASSERT_TEXT(false, "ir_mem_used + size <= IRDB_MAX_MEM");
         else
@@ -325,25 +358,33 @@ int db_load_area(int area, int digit) {
     uint8_t *at = db_area_start(area);
     db_open_gap(at, size);
     long got = db_read_file_block(f, at, size);
-    if (got != size || !db_image_valid(area, at, size)) {
+    long sorted =
+        got == size && !db_image_valid(area, at, size) ? db_image_sort(area, at, size) : size;
+    if (got != size || sorted < 0) {
         // A damaged image is taken out again: the area stays as it was.
         db_close_gap(at, size);
+        refuse(dev);
         show_old_database();
         return area - 1;
     }
+    // Records stored out of order are put where a store would have put them; merging
+    // repeated groups may have freed a few bytes.
+    if (sorted < size) db_close_gap(at + sorted, size - sorted);
     if (area == IR_AREA)
-        ir_mem_used += size;
+        ir_mem_used += sorted;
     else
-        mem_used += size;
+        mem_used += sorted;
     return area - 1;
 }
 
 int db_load_icontab(int digit) {
     if (digit == 0) digit = 1;
     uint8_t image[ICONTAB_SIZE];
-    int r = read_table(file_path(db_area_files[F_ICONTAB], digit), image, ICONTAB_SIZE);
+    std::string dev = file_path(db_area_files[F_ICONTAB], digit);
+    int r = read_table(dev, image, ICONTAB_SIZE);
     if (r < 0) return 0;
     if (r == 0 || !icontab_image_valid(image)) {
+        refuse(dev);
         show_old_database();
         return 0;
     }
@@ -354,9 +395,11 @@ int db_load_icontab(int digit) {
 int db_load_keytab(int digit) {
     if (digit == 0) digit = 1;
     uint8_t image[KEYTAB_SIZE];
-    int r = read_table(file_path(db_area_files[F_KEYTAB], digit), image, KEYTAB_SIZE);
+    std::string dev = file_path(db_area_files[F_KEYTAB], digit);
+    int r = read_table(dev, image, KEYTAB_SIZE);
     if (r < 0) return 0;
     if (r == 0 || !keytab_image_valid(image)) {
+        refuse(dev);
         show_old_database();
         return 0;
     }
@@ -374,11 +417,18 @@ int db_load_user_area(const char *subdir) {
         db_subdir[0] = 0;
         digit = current_digit();
     }
-    if (_access(file_path(db_area_files[F_STATUS], digit).c_str(), 0) != 0) {
+    std::string status_file = file_path(db_area_files[F_STATUS], digit);
+    if (is_missing(status_file)) {
         db_subdir[0] = 0;
         return 0;
     }
-    load_status(digit);
+    if (!load_status(digit)) {
+        // There but unreadable: the area is still the user's. Its settings start from the
+        // factory values, and the old file is kept aside before it is written again.
+        refuse(status_file);
+        settings_factory_defaults(0);
+        show_old_database();
+    }
     db_load_area(COMM_AREA, digit);
     db_load_area(SPELL_AREA, digit);
     if (!subdir) {
@@ -389,6 +439,11 @@ int db_load_user_area(const char *subdir) {
     db_load_area(ACT_AREA, digit);
     int icons_ok = db_load_icontab(digit);
     int keys_ok = db_load_keytab(digit);
+    if (icons_ok && keys_ok && !icontab_keys_valid(&icontab[0][0], &keytab[0][0])) {
+        refuse(file_path(db_area_files[F_ICONTAB], digit));
+        show_old_database();
+        icons_ok = 0;
+    }
     // The tables of the area that was loaded before must not stay in use.
     if (!icons_ok || !keys_ok) {
         int size_code = int(status.get(9, 0, 2));
@@ -460,6 +515,29 @@ int db_copy_file(const char *dev_src, const char *dev_target) {
     return ok ? 1 : 0;
 }
 
+void db_load_found_files() {
+    int digit = current_digit();
+    db_subdir[0] = 0;
+    for (int a = COMM_AREA; a <= ACT_AREA; a++) {
+        if (is_missing(file_path(area_template(a), digit))) continue;
+        db_clear_area(a);  // the factory infrared codes give way to the user's
+        db_load_area(a, digit);
+        db_dirty[a] = 0;
+    }
+    bool icons = !is_missing(file_path(db_area_files[F_ICONTAB], digit));
+    bool keys = !is_missing(file_path(db_area_files[F_KEYTAB], digit));
+    if (icons) db_load_icontab(digit);
+    if (keys) db_load_keytab(digit);
+    // The two tables are written together: only when one of them is missing.
+    if (icons && keys) db_tables_dirty = 0;
+    if (!is_missing(file_path(db_area_files[F_AREA], digit))) {
+        load_name(digit);
+        db_name_dirty = 0;
+    }
+    ovl_find_hit_key();
+    act_build_list();
+}
+
 int db_startup_load() {
     if (db_load_user_area(nullptr)) {
         wp_dict_load(nullptr);
@@ -470,5 +548,8 @@ int db_startup_load() {
     db_load_default_ir();
     wp_dict_load_default();
     db_mark_all_dirty();
+    // Without its settings file the area's other files still hold the user's vocabulary:
+    // what is there is loaded and kept; only what is missing is written anew.
+    db_load_found_files();
     return 0;
 }

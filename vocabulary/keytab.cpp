@@ -54,8 +54,15 @@ bool keytab_image_valid(const uint8_t *b) {
 bool icontab_image_valid(const uint8_t *b) {
     for (int i = 0; i < N_ICONS; i++) {
         const uint8_t *r = b + i * ICON_REC_SIZE;
-        if (r[ICONREC_KEY] >= N_KEYS) return false;
         if (r[ICONREC_BASE] >= N_ICONS && r[ICONREC_BASE] != NO_BASE_ICON) return false;
+    }
+    return true;
+}
+
+bool icontab_keys_valid(const uint8_t *icons, const uint8_t *keys) {
+    for (int k = 0; k < N_KEYS; k++) {
+        int icon = keys[k * KEY_REC_SIZE + KEYREC_ICON];
+        if (icon < N_ICONS && icons[icon * ICON_REC_SIZE + ICONREC_KEY] >= N_KEYS) return false;
     }
     return true;
 }

@@ -49,9 +49,12 @@ extern uint8_t icontab[N_ICONS][ICON_REC_SIZE];
 
 // True when every index byte of a table image is in range: key icon numbers below 128,
 // function-code bytes below 168 or LONG_FUNC (the icon layer also takes the hit code);
-// icon key numbers below 128 and base icons below 128 or 255.
+// base icons below 128 or 255.
 bool keytab_image_valid(const uint8_t *bytes);
 bool icontab_image_valid(const uint8_t *bytes);
+// An icon that a key carries names a key (its key byte below 128); an icon that no key
+// carries may hold anything there (255: no key).
+bool icontab_keys_valid(const uint8_t *icons, const uint8_t *keys);
 
 // What a key press gives in one layer.
 enum { KEYREAD_NONE, KEYREAD_ICON, KEYREAD_CHAR, KEYREAD_FUNCTION, KEYREAD_MESSAGE };

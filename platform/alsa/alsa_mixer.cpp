@@ -13,6 +13,7 @@ class AlsaMixer : public MixerBackend {
   public:
     bool open() override {
         if (mixer_) return elem_ != nullptr;
+        AlsaDeviceScope scope("default mixer");
         if (snd_mixer_open(&mixer_, 0) < 0) {
             mixer_ = nullptr;
             return false;

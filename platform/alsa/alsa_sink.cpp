@@ -13,6 +13,7 @@ class AlsaSink : public WaveSink {
     bool open(int rate) override {
         std::lock_guard<std::mutex> g(mu_);
         if (pcm_) return true;
+        AlsaDeviceScope scope("default PCM");
         if (snd_pcm_open(&pcm_, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) {
             pcm_ = nullptr;
             return false;

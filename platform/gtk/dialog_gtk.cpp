@@ -4,6 +4,7 @@
 
 #include "platform/dialog.h"
 #include "platform/text.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ GtkDialogs g_dialogs;
 
 int GtkDialogs::welcome(const std::string &title, const std::string &heading,
                         const std::string &text) {
+    if (plat_terminating()) return 2;  // ending: answered as its Cancel button would
     GtkWindow *owner = parent ? parent() : nullptr;
     GtkWidget *d =
         gtk_dialog_new_with_buttons(U(title).c_str(), owner, GTK_DIALOG_MODAL, "_OK",

@@ -4,6 +4,7 @@
 
 #include "platform/path.h"
 #include "platform/text.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ std::string GtkFileDialog::save(const SaveFileRequest &req) {
         gtk_file_chooser_set_current_name(fc, cp1252_to_utf8(req.default_name).c_str());
 
     std::string chosen;
-    if (gtk_dialog_run(GTK_DIALOG(dlg)) == GTK_RESPONSE_ACCEPT) {
+    if (!plat_terminating() && gtk_dialog_run(GTK_DIALOG(dlg)) == GTK_RESPONSE_ACCEPT) {
         if (char *fn = gtk_file_chooser_get_filename(fc)) {
             chosen = fn;  // the file system's own bytes: a host path as it is
             g_free(fn);

@@ -129,6 +129,12 @@ public:
     }
     void menu_set(const std::vector<MenuRow> &rows) override;
     void menu_show(bool on) override;
+    void close_requested() {
+        if (h_.on_close) h_.on_close(0);
+    }
+    void cancel_menus() {
+        if (menubar_) gtk_menu_shell_cancel(GTK_MENU_SHELL(menubar_));
+    }
     bool menu_shown() override { return menubar_ && gtk_widget_get_visible(menubar_); }
     void menu_set_label(int id, const std::string &label) override;
     void menu_enable(int id, bool on) override {
@@ -184,7 +190,18 @@ void GtkPump::pump(bool peek) {
     g_window.flush_dirty();
 }
 
+int cancel_answer(int kind) {
+    bool has_cancel = kind == PMB_OKCANCEL || kind == PMB_YESNOCANCEL;
+    return has_cancel ? IDCANCEL : (kind == PMB_YESNO ? IDNO : IDOK);
+}
+
 int HostBox::show(const std::string &text, const std::string &caption, int flags) {
+    if (plat_terminating()) {
+        // Ending: the box is not shown, and answers as its Close button would.
+        int answer = cancel_answer(flags & PMB_TYPEMASK);
+        fprintf(stderr, "[%s] %s (answered %d)\n", U(caption).c_str(), U(text).c_str(), answer);
+        return answer;
+    }
     GtkMessageType type = GTK_MESSAGE_OTHER;
     switch (flags & 0xF0) {
         case PMB_ICONERROR: type = GTK_MESSAGE_ERROR; break;
@@ -217,8 +234,7 @@ int HostBox::show(const std::string &text, const std::string &caption, int flags
     gtk_widget_destroy(d);
     if (r == GTK_RESPONSE_DELETE_EVENT || r == GTK_RESPONSE_NONE) {
         // Closing the box answers Cancel where there is one, else its only answer.
-        bool has_cancel = kind == PMB_OKCANCEL || kind == PMB_YESNOCANCEL;
-        r = has_cancel ? IDCANCEL : (kind == PMB_YESNO ? IDNO : IDOK);
+        r = cancel_answer(kind);
     }
     return r;
 }
@@ -502,7 +518,34 @@ void GtkFaceWindow::menu_append(int popup_index, int id, const std::string &labe
 
 // ---- signals and the single instance
 
+// Answers every open dialog as its Close button would and closes open menus, so that the
+// waits they run return and the power-off can go on.
+void cancel_modal_windows() {
+    GList *tops = gtk_window_list_toplevels();
+    for (GList *l = tops; l; l = l->next)
+        if (GTK_IS_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
+            gtk_dialog_response(GTK_DIALOG(l->data), GTK_RESPONSE_DELETE_EVENT);
+    g_list_free(tops);
+    g_window.cancel_menus();
+}
+
+// While a dialog or a menu holds the grab, GTK drops the window manager's close request
+// for the face. It is taken here instead: the dialog or menu is answered as its Close
+// button would, and the close goes on as it would without it.
+void on_gdk_event(GdkEvent *ev, gpointer) {
+    if (ev->type == GDK_DELETE && g_face_window &&
+        ev->any.window == gtk_widget_get_window(g_face_window) && gtk_grab_get_current() &&
+        gtk_widget_get_toplevel(gtk_grab_get_current()) != g_face_window) {
+        cancel_modal_windows();
+        g_window.close_requested();
+        return;
+    }
+    gtk_main_do_event(ev);
+}
+
 gboolean on_signal(gpointer) {
+    plat_set_terminating();
+    cancel_modal_windows();
     if (void (*h)() = plat_terminate_handler()) h();
     return G_SOURCE_CONTINUE;
 }
@@ -577,6 +620,7 @@ bool plat_gtk_init() {
     gtk_dialogs_install(
         [] { return g_face_window ? GTK_WINDOW(g_face_window) : (GtkWindow *)nullptr; });
     plat_set_single_instance_service(single_instance);
+    gdk_event_handler_set(on_gdk_event, nullptr, nullptr);
     g_unix_signal_add(SIGTERM, on_signal, nullptr);
     g_unix_signal_add(SIGHUP, on_signal, nullptr);
     return true;

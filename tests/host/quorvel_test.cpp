@@ -82,6 +82,8 @@ TEST_F(Quorvel, RegKeyTxtChoosesTheBaseKeyAndClassName) {
         {"Software\\Test\\App\r\nignored", "Software\\Test\\App", "App"},
         {"Software\\Test\\App", "Software\\Test\\App", "App"},
         {"NoBackslash\n", "NoBackslash", "NoBackslash"},
+        // What reaches the window title keeps printable characters only.
+        {"Software\\T\\A\x1b[2J\tpp\x7f\xe9\r\n", "Software\\T\\A[2Jpp\xe9", "A[2Jpp\xe9"},
     };
     for (const Case &c : cases) {
         std::filesystem::remove(dir.path() + "/RegKey.txt");

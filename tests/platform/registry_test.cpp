@@ -1,8 +1,11 @@
 #include "platform/registry.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "platform/file.h"
 #include "tests/support.h"
 
 namespace {
@@ -67,6 +70,42 @@ TEST(Registry, DamagedLinesAreSkippedTheRestIsRead) {
     EXPECT_TRUE(r.get_binary("HKEY_LOCAL_MACHINE\\S", "d", b));
     EXPECT_EQ(b, (std::vector<uint8_t>{1, 2}));
     EXPECT_EQ(r.value_names("HKEY_LOCAL_MACHINE\\S"), (std::vector<std::string>{"c", "d"}));
+}
+
+TEST(Registry, ADamagedOrUnreadableFileIsKeptAsBadBeforeItIsReplaced) {
+    TempDataFolder dir;
+    std::string file = dir.path() + "/registry.reg";
+    struct Case {
+        const char *what;
+        std::string text;  // empty: a folder in the file's place
+        bool kept;
+    } cases[] = {
+        {"damaged line", "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\S]\n\"a\"=dword:zz\n\"b\"=\"1\"\n",
+         true},
+        {"not a registry file",
+         "\x7f"
+         "ELF binary",
+         true},
+        {"unreadable", "", true},
+        {"sound", "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\S]\n\"b\"=\"1\"\n", false},
+    };
+    for (const Case &c : cases) {
+        std::filesystem::remove_all(file);
+        std::filesystem::remove_all(file + ".bad");
+        if (c.text.empty())
+            std::filesystem::create_directory(file);
+        else
+            dir.write("registry.reg", c.text);
+        RegStore r;
+        r.load(file);
+        ASSERT_TRUE(r.set_string("HKEY_LOCAL_MACHINE\\S", "c", "2")) << c.what;
+        EXPECT_EQ(std::filesystem::exists(file + ".bad"), c.kept) << c.what;
+        if (c.kept && !c.text.empty()) {
+            EXPECT_EQ(dir.read("registry.reg.bad"), c.text) << c.what;
+        }
+        EXPECT_EQ(dir.read("registry.reg").rfind("REGEDIT4", 0), 0u) << c.what;
+    }
+    file_forget_refused_for_test();
 }
 
 TEST(Registry, ExpandsEnvironmentVariables) {

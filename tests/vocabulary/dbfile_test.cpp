@@ -1,9 +1,17 @@
 #include <cstring>
+#include <filesystem>
+#include <map>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/file.h"
+#include "runtime/main.h"
 #include "runtime/prompts.h"
 #include "tests/vocabulary/db_fixture.h"
 #include "vocabulary/dbase.h"
@@ -371,3 +379,211 @@ TEST_F(DbFiles, CopyFileNeverOverwrites) {
 }
 
 }  // namespace
+
+namespace {
+
+const char *const kAreaFiles[] = {"SEMBLEX.1", "SPELL.1",   "DECTALK",  "IR",    "NB.1",
+                                  "ACT.1",     "ICONTAB.1", "KEYTAB.1", "AREA.1"};
+
+struct DbFilesOnDisk : DbFiles {
+    // A user area of 40 messages with tables, a name and a record in every other area.
+    void save_forty() {
+        for (int i = 0; i < 40; i++)
+            ASSERT_EQ(store(COMM_AREA, {uint8_t(1 + i % 8), uint8_t(1 + i / 8)},
+                            "message " + std::to_string(i)),
+                      DB_OK);
+        for (int a = SPELL_AREA; a <= ACT_AREA; a++) ASSERT_EQ(store(a, {uint8_t(a)}, "m"), DB_OK);
+        keytab[0][KEYREC_ICON] = 7;
+        memcpy(&icontab[7][ICONREC_NAME], "DOG", 4);
+        snprintf(area_name, sizeof area_name, "Kitchen");
+        db_save_all(1, 0);
+        for (const char *f : kAreaFiles) saved[f] = voc(f);
+    }
+    void expect_forty(const char *what) {
+        for (int i = 0; i < 40; i++)
+            EXPECT_EQ(read(COMM_AREA, {uint8_t(1 + i % 8), uint8_t(1 + i / 8)}),
+                      "message " + std::to_string(i))
+                << what;
+    }
+    std::map<std::string, std::string> saved;
+};
+
+}  // namespace
+
+TEST_F(DbFilesOnDisk, ASettingsFileThatIsThereButUnreadableOverwritesNothing) {
+    save_forty();
+    std::string st = dir.path() + "/VOC/STATUS.1";
+    namespace fs = std::filesystem;
+    struct Case {
+        const char *what;
+        void (*make)(const std::string &);
+    } cases[] = {
+        {"a folder", [](const std::string &p) { fs::create_directory(p); }},
+        {"a dangling link", [](const std::string &p) { fs::create_symlink(p + ".gone", p); }},
+        {"a FIFO", [](const std::string &p) { mkfifo(p.c_str(), 0600); }},
+        {"a link to /dev/zero", [](const std::string &p) { fs::create_symlink("/dev/zero", p); }},
+        {"missing", [](const std::string &) {}},
+    };
+    for (const Case &c : cases) {
+        for (auto &[name, bytes] : saved) put(name, bytes);
+        fs::remove_all(st);
+        fs::remove_all(st + ".bad");
+        c.make(st);
+        db_init(0);
+        memset(keytab, 0, sizeof keytab);
+        db_startup_load();
+        expect_forty(c.what);
+        // The power-off save.
+        db_save_all(0, 0);
+        for (auto &[name, bytes] : saved) EXPECT_EQ(voc(name), bytes) << c.what << ": " << name;
+        EXPECT_EQ(voc("STATUS.1").size(), 4u * SETTINGS_SIZE) << c.what;
+        if (std::string(c.what) != "missing") {
+            EXPECT_TRUE(fs::exists(fs::symlink_status(st + ".bad"))) << c.what;
+        }
+        db_init(0);
+        EXPECT_EQ(db_startup_load(), 1) << c.what;
+        expect_forty(c.what);
+    }
+    file_forget_refused_for_test();
+}
+
+TEST_F(DbFilesOnDisk, AnUnreadableAreaFileIsAFailedLoadNeverWrittenUnchanged) {
+    save_forty();
+    namespace fs = std::filesystem;
+    fs::remove(dir.path() + "/VOC/SPELL.1");
+    fs::create_directory(dir.path() + "/VOC/SPELL.1");
+    fs::remove(dir.path() + "/VOC/NB.1");
+    fs::create_symlink("/dev/zero", dir.path() + "/VOC/NB.1");
+    db_init(0);
+    in_menu = 1;
+    box.shown.clear();
+    ASSERT_EQ(db_load_user_area(nullptr), 1);
+    EXPECT_EQ(box.shown.size(), 2u);
+    EXPECT_EQ(image(SPELL_AREA), "");
+    EXPECT_EQ(db_dirty[SPELL_AREA], 0);
+    expect_forty("beside unreadable files");
+    db_save_all(0, 0);
+    EXPECT_TRUE(fs::is_directory(dir.path() + "/VOC/SPELL.1"));
+    EXPECT_TRUE(fs::is_symlink(dir.path() + "/VOC/NB.1"));
+    file_forget_refused_for_test();
+}
+
+TEST_F(DbFiles, ARefusedFileIsKeptAsBadBeforeASaveReplacesIt) {
+    save_sample_area();
+    std::string old = std::string("\x54", 1) + kSemblex.substr(1);
+    put("SEMBLEX.1", old);
+    put("SPELL.1", "\x54");  // refused too, but never changed
+    db_init(0);
+    ASSERT_EQ(db_load_user_area(nullptr), 1);
+    ASSERT_EQ(store(COMM_AREA, {2, 2}, "new"), DB_OK);
+    db_save_all(0, 0);
+    EXPECT_EQ(voc("SEMBLEX.1.bad"), old);
+    EXPECT_EQ(voc("SPELL.1"), "\x54");
+    EXPECT_FALSE(dir.exists("VOC/SPELL.1.bad"));
+    db_init(0);
+    ASSERT_EQ(db_load_user_area(nullptr), 1);
+    EXPECT_EQ(read(COMM_AREA, {2, 2}), "new");
+    file_forget_refused_for_test();
+}
+
+TEST_F(DbFiles, RecordsOutOfOrderLoadWhereAStoreWouldPutThem) {
+    auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<char *>(&v), 4); };
+    std::string rec53 = std::string("\x07\x00\x00\x01\x03", 5) + "Hi";  // {5, 3}, not last
+    std::string rec51 = std::string("\x07\x80\x00\x01\x01", 5) + "Yo";  // {5, 1}, last
+    std::string rec9 = std::string("\x05\x80\x00\x00", 4) + "x";        // {9}, last
+    std::string group9 = std::string("\x80\x09", 2) + u32(6 + 5) + rec9;
+    std::string group5 = std::string("\x80\x05", 2) + u32(6 + 14) + rec53 + rec51;
+    put("SEMBLEX.1", "\x55" + group9 + group5);
+    put("STATUS.1", std::string(776, '\0'));
+    ASSERT_EQ(db_load_user_area(nullptr), 1);
+    EXPECT_EQ(read(COMM_AREA, {5, 3}), "Hi");
+    EXPECT_EQ(read(COMM_AREA, {5, 1}), "Yo");
+    EXPECT_EQ(read(COMM_AREA, {9}), "x");
+    EXPECT_EQ(db_check(), 1);
+    EXPECT_EQ(db_dirty[COMM_AREA], 0);
+    std::string loaded = image(COMM_AREA);
+    db_init(0);
+    store(COMM_AREA, {9}, "x");
+    store(COMM_AREA, {5, 3}, "Hi");
+    store(COMM_AREA, {5, 1}, "Yo");
+    EXPECT_EQ(loaded, image(COMM_AREA));
+
+    // One key twice is no order a store makes: refused.
+    group5 = std::string("\x80\x05", 2) + u32(6 + 14) + rec51.substr(0, 1) + '\0' +
+             rec51.substr(2) + rec51;
+    put("SEMBLEX.1", "\x55" + group5);
+    db_init(0);
+    ASSERT_EQ(db_load_user_area(nullptr), 1);
+    EXPECT_EQ(image(COMM_AREA), "");
+    file_forget_refused_for_test();
+}
+
+TEST_F(DbFiles, AnIconThatNoKeyCarriesMayHoldAnyKeyByte) {
+    save_sample_area();  // the keys carry icons 0 and 7
+    std::string icons = voc("ICONTAB.1");
+    icons[5 * ICON_REC_SIZE + ICONREC_KEY] = '\xFF';
+    put("ICONTAB.1", icons);
+    db_init(0);
+    ASSERT_EQ(db_load_user_area(nullptr), 1);
+    EXPECT_EQ(icontab[5][ICONREC_KEY], 0xFF);
+    EXPECT_STREQ(reinterpret_cast<char *>(&icontab[7][ICONREC_NAME]), "DOG");
+
+    icons[7 * ICON_REC_SIZE + ICONREC_KEY] = '\xFF';  // a carried icon must name its key
+    put("ICONTAB.1", icons);
+    db_init(0);
+    ASSERT_EQ(db_load_user_area(nullptr), 1);
+    EXPECT_STRNE(reinterpret_cast<char *>(&icontab[7][ICONREC_NAME]), "DOG");
+    file_forget_refused_for_test();
+}
+
+TEST_F(DbFilesOnDisk, AKillDuringASaveLeavesEveryFileWholeAndTheNextStartNoTempFile) {
+    save_forty();
+    std::string voc_dir = dir.path() + "/VOC";
+    auto temps = [&] {
+        int n = 0;
+        for (auto &e : std::filesystem::directory_iterator(voc_dir))
+            n += file_is_atomic_temp_name(e.path().filename().string());
+        return n;
+    };
+    std::mt19937 rng(18);
+    int left_behind = 0;
+    for (int round = 0; round < 40; round++) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Saves a growing area for ever, as fast as it can.
+            for (int i = 0;; i++) {
+                store(COMM_AREA, {200, uint8_t(i & 0x7F), uint8_t(i >> 7)}, std::string(50, 'a'));
+                globals_dirty = db_tables_dirty = db_name_dirty = 1;
+                db_save_all(0, 0);
+            }
+        }
+        usleep(useconds_t(1000 + rng() % 20000));
+        kill(child, SIGKILL);
+        int st;
+        waitpid(child, &st, 0);
+        left_behind += temps();
+        // Every file is whole: the old one or a new one.
+        std::string semblex = voc("SEMBLEX.1");
+        ASSERT_FALSE(semblex.empty());
+        EXPECT_EQ(semblex[0], '\x55');
+        EXPECT_TRUE(db_image_valid(COMM_AREA, reinterpret_cast<const uint8_t *>(semblex.data()) + 1,
+                                   long(semblex.size() - 1)))
+            << round;
+        EXPECT_EQ(voc("STATUS.1").size(), 4u * SETTINGS_SIZE) << round;
+        EXPECT_EQ(voc("KEYTAB.1").size(), size_t(KEYTAB_SIZE)) << round;
+        EXPECT_EQ(voc("ICONTAB.1").size(), size_t(ICONTAB_SIZE)) << round;
+        EXPECT_EQ(voc("AREA.1"), "Kitchen") << round;
+        std::string ini = voc("KV.INI");
+        EXPECT_EQ(ini.rfind("[Globals]\r\n", 0), 0u) << round;
+        EXPECT_NE(ini.find("SysLockPassword="), std::string::npos) << round;
+        db_init(0);
+        ASSERT_EQ(db_load_user_area(nullptr), 1);
+        expect_forty("after a kill");
+    }
+    // The kills did leave temporary files (else this shows nothing); the next start's
+    // clean-up removes them all.
+    EXPECT_GT(left_behind, 0);
+    main_remove_stale_temps();
+    EXPECT_EQ(temps(), 0);
+}
