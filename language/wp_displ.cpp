@@ -177,31 +177,35 @@ int wp_draw_window_frame() {
     io_key_highlight_off();
     led_state_save();
     int h = wp_cell_height(), w0 = wp_cell_width();
+    int bg = back_colour();
+    bool rehighlight = false;
+    for (int col = 0; col < 3; col++) {
+        int x = kColumns[col] - 1;
+        if (x >= 691) break;
+        int w = x + w0 + 1 >= SCREEN_RIGHT ? w0 - 1 : w0;
+        for (int r = 0; r < 2; r++) {
+            int T = wp_rect.top + r * (h + 1) + 1, B = T + h;
+            disp_fill_rect(x + 3, T + 2, x + w - 3, B - 4, bg);
+            ScreenDC dc;
+            disp_line(dc, x + 1, T, x + 1, B - 1, 245);
+            disp_line(dc, x + 2, T + 1, x + 2, B - 2, 245);
+            disp_line(dc, x + 1, T, x + w, T, 245);
+            disp_line(dc, x + 2, T + 1, x + w - 1, T + 1, 245);
+            disp_line(dc, x + w, T, x + w, B - 1, 252);
+            disp_line(dc, x + 1, B - 1, x + w, B - 1, 252);
+            disp_line(dc, x + w - 1, T + 1, x + w - 1, B - 2, 250);
+            disp_line(dc, x + 2, B - 2, x + w - 1, B - 2, 250);
+            disp_line(dc, x + w - 2, T + 2, x + w - 2, B - 3, 248);
+            disp_line(dc, x + 3, B - 3, x + w - 2, B - 3, 248);
+            if (key_hl.on && key_hl.pos == 224 + 3 * r + col) rehighlight = true;
+        }
+        if (col < 2) {
+            ScreenDC dc;
+            disp_line(dc, x + w + 1, wp_rect.top, x + w + 1, wp_rect.top + 2 * (h + 1), 247);
+        }
+    }
     {
         ScreenDC dc;
-        int bg = back_colour();
-        for (int col = 0; col < 3; col++) {
-            int x = kColumns[col] - 1;
-            if (x >= 691) break;
-            int w = x + w0 + 1 >= SCREEN_RIGHT ? w0 - 1 : w0;
-            for (int r = 0; r < 2; r++) {
-                int T = wp_rect.top + r * (h + 1) + 1, B = T + h;
-                disp_fill_rect(x + 3, T + 2, x + w - 3, B - 4, bg);
-                disp_line(dc, x + 1, T, x + 1, B - 1, 245);
-                disp_line(dc, x + 2, T + 1, x + 2, B - 2, 245);
-                disp_line(dc, x + 1, T, x + w, T, 245);
-                disp_line(dc, x + 2, T + 1, x + w - 1, T + 1, 245);
-                disp_line(dc, x + w, T, x + w, B - 1, 252);
-                disp_line(dc, x + 1, B - 1, x + w, B - 1, 252);
-                disp_line(dc, x + w - 1, T + 1, x + w - 1, B - 2, 250);
-                disp_line(dc, x + 2, B - 2, x + w - 1, B - 2, 250);
-                disp_line(dc, x + w - 2, T + 2, x + w - 2, B - 3, 248);
-                disp_line(dc, x + 3, B - 3, x + w - 2, B - 3, 248);
-                if (key_hl.on && key_hl.pos == 224 + 3 * r + col) key_highlight_on();
-            }
-            if (col < 2)
-                disp_line(dc, x + w + 1, wp_rect.top, x + w + 1, wp_rect.top + 2 * (h + 1), 247);
-        }
         disp_line(dc, wp_rect.left, wp_rect.top, wp_rect.right, wp_rect.top, 247);
         disp_line(dc, wp_rect.left, wp_rect.top + h + 1, wp_rect.right, wp_rect.top + h + 1, 247);
     }
@@ -210,6 +214,7 @@ int wp_draw_window_frame() {
         disp_fill_rect(wp_rect.left, bottom2, wp_rect.right, wp_rect.bottom, 247);
     disp_invalidate(wp_rect.left, wp_rect.top, wp_rect.right - wp_rect.left + 1,
                     wp_rect.bottom - wp_rect.top + 1);
+    if (rehighlight) key_highlight_on();
     led_state_restore();
     return 1;
 }

@@ -141,7 +141,11 @@ def main():
     plain_first = [a for a in range(1, 129) if SUFFIXES[a][0] != "@"]
 
     def pair_forms(w, mode, rep, common):
-        return common | item_forms(w, mode, rep, at_first)
+        # One item per form: items that spell the same form twice would list it twice.
+        by_form = {}
+        for it in sorted(common | item_forms(w, mode, rep, at_first)):
+            by_form.setdefault(expand(w, mode, rep, it), it)
+        return set(by_form.values())
 
     info = {}
     for i, w in enumerate(sorted(words)):
@@ -184,8 +188,13 @@ def main():
         mode, rep, found = info[w]
         combo = 0
         for n, items in by_size:
-            if all(it in found or (len(it) > 2 and expand(w, mode, rep, it) in valid
-                                   and expand(w, mode, rep, it) != w) for it in items):
+            if len(items) > len(found) + 2:
+                continue
+            forms = [expand(w, mode, rep, it) for it in items]
+            if len(set(forms)) != len(forms):
+                continue
+            if all(it in found or (len(it) > 2 and f in valid and f != w)
+                   for it, f in zip(items, forms)):
                 combo = n
                 break
         if not combo or not any(SUFFIXES[it[0]][0] == "@" for it in rows[combo]):

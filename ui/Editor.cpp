@@ -291,8 +291,10 @@ void Editor::TypeText(const char *text) {
     int n = expand_message_text(text, edit_work_buf, EDIT_WORK_BUF_SIZE - 1);
     delete[] copy;
     if (this != workspace && m_iTextLen + n > m_iMaxLen) edit_max_length_notice(m_iMaxLen);
-    // Typing marks the turn for word prediction; the first typing of a turn ends a page of
-    // word forms (choosing a word clears the new-turn flag, so its own forms stay).
+    // Typing makes the word window active and marks the turn for word prediction; the first
+    // typing of a turn ends a page of word forms (choosing a word clears the new-turn flag,
+    // so its own forms stay).
+    wp_active = 1;
     wp_typed = 1;
     uint8_t last = n > 0 ? uint8_t(edit_work_buf[n - 1]) : 0;
     wp_word_ended =

@@ -12,6 +12,7 @@
 #include "language/wpdbase.h"
 #include "runtime/buffer.h"
 #include "runtime/settings.h"
+#include "runtime/status.h"
 #include "tests/support.h"
 
 typedef std::vector<uint8_t> Bytes;
