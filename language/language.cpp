@@ -126,7 +126,7 @@ void lang_scan_dictionaries() {
         char name[64];
         snprintf(name, sizeof name, "VOC\\WP_DICT%s", lang_def[n].extension);
         ASSERT_TEXT(strlen(name) < sizeof name - 1, "strlen(DictName) < sizeof(DictName) - 1");
-        if (_access(name, 4) == 0 && (synth_mask >> lang_def[n].synthesizer & 1))
+        if (_access(name, 0) == 0 && (synth_mask >> lang_def[n].synthesizer & 1))
             lang_available |= 1 << n;
     }
 }

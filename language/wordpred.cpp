@@ -295,8 +295,9 @@ int wp_find_stem(char *word, uint8_t *code, int m) {
     copy[len] = '~';
     copy[len + 1] = 0;
     int p = len;
+    // The split point never goes below m, so the search with m + 1 below always ends.
     while (!wp_find_word_or_prefix(copy)) {
-        if (p < m) return 0;
+        if (p <= m) return 0;
         p--;
         copy[p] = '~';
         copy[p + 1] = 0;
