@@ -68,8 +68,9 @@ TEST_F(Prediction, TypingAPrefixOffersWordsAndClickingOneTypesIt) {
     int offered = ink(w, 52, cells_top, 686, cells_bottom);
     EXPECT_GT(offered, empty_cells + 100) << "no words in the cells";
     int text_before = ink(w, 52, 24, 660, 120);
-    // The first cell: column 0, row 0.
-    xc.click(w, 120, face_top(w) + 222);
+    // The first cell: column 0 of the first row (the window's top is 184 with the status
+    // line shown, a row 23 pixels high).
+    xc.click(w, 120, face_top(w) + 196);
     xc.sync();
     settle(w);
     EXPECT_TRUE(xc.save_png(w, e2e_output_dir() + "/prediction-chosen.png"));

@@ -2,6 +2,7 @@
 // word, candidates, learning, forms and their pages, capitals, the cells and choosing.
 
 #include "language/wordpred.h"
+#include "platform/png.h"
 
 #include <algorithm>
 #include <cstring>
@@ -346,8 +347,17 @@ TEST_F(WpWindow, TheWindowDrawsItsWordsAndTheMoreMark) {
         int x = 50 + 214 * (c % 3), y = r.top + (c / 3) * (h + 1) + 1;
         EXPECT_GT(ink(x + 4, y + 3, x + 200, y + h - 4, bg), 10) << c;
     }
-    std::string png = test_output_dir() + "/wp-window-more.png";
-    (void)png;
+    {
+        ScreenDC dc;
+        EXPECT_TRUE(png_write_rgb(test_output_dir() + "/wp-window-more.png", SCREEN_W, SCREEN_H,
+                                  dc.px()));
+    }
+    // The second page: the back mark in the first cell.
+    choose(5);
+    EXPECT_GT(ink(54, r.top + 3, 250, r.top + h - 4, bg), 10);
+    ScreenDC dc;
+    EXPECT_TRUE(
+        png_write_rgb(test_output_dir() + "/wp-window-back.png", SCREEN_W, SCREEN_H, dc.px()));
 }
 
 }  // namespace
