@@ -2,7 +2,6 @@
 // word, candidates, learning, forms and their pages, capitals, the cells and choosing.
 
 #include "language/wordpred.h"
-#include "platform/png.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +12,7 @@
 
 #include "language/wp_input.h"
 #include "language/wp_list.h"
+#include "platform/png.h"
 #include "runtime/buffer.h"
 #include "runtime/timers.h"
 #include "tests/device_support.h"
@@ -258,6 +258,26 @@ TEST_F(WpEngine, APunctuationMarkAfterTheWordStays) {
     EXPECT_EQ(typed(), "acts .");
 }
 
+TEST_F(WpEngine, AGermanStemPieceInsertsTheStemWithoutABlank) {
+    use_language(LA_GERMAN);
+    status.set_language(LA_GERMAN);
+    uint8_t code[4] = {0, 0, 5, 4 << 1};
+    ASSERT_GT(wp_add_word("spiel~en", code), 0);
+    ASSERT_GT(wp_add_word("spie~gel", code), 0);
+    turn("spi");
+    std::vector<std::string> got = shown();
+    ASSERT_EQ(got.size(), 2u);
+    // Both continue past a further stem mark: stem pieces, shown with their mark.
+    EXPECT_EQ(wp_list[0].number, -1);
+    EXPECT_EQ(got[0], "spiel~");
+    EXPECT_EQ(got[1], "spie~");
+    // The next reading of the word continues from the stem.
+    choose(0);
+    EXPECT_EQ(typed(), "spiel");
+    EXPECT_EQ(wp_append_tilde, 0);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"spielen"}));
+}
+
 // ---- the window
 
 struct WpWindow : WpEngine {
@@ -349,8 +369,8 @@ TEST_F(WpWindow, TheWindowDrawsItsWordsAndTheMoreMark) {
     }
     {
         ScreenDC dc;
-        EXPECT_TRUE(png_write_rgb(test_output_dir() + "/wp-window-more.png", SCREEN_W, SCREEN_H,
-                                  dc.px()));
+        EXPECT_TRUE(
+            png_write_rgb(test_output_dir() + "/wp-window-more.png", SCREEN_W, SCREEN_H, dc.px()));
     }
     // The second page: the back mark in the first cell.
     choose(5);
