@@ -69,7 +69,7 @@ void offer(const char *form, const char *W, const uint8_t *code, const char *ref
     WpSlot &s = wp_list[(*slot)++];
     s = WpSlot{};
     memcpy(s.code, code, 4);
-    snprintf(s.text, sizeof s.text, "%s", F);
+    snprintf(s.text, sizeof s.text, "%.32s", F);  // texts are cut to 32
 }
 
 void caps_three(int first) {
@@ -173,7 +173,7 @@ int wp_noun_forms_ger(const uint8_t *code, const char *word, int slot) {
         WpSlot &s = wp_list[slot++];
         s = WpSlot{};
         memcpy(s.code, code, 4);
-        snprintf(s.text, sizeof s.text, "%s", W);
+        snprintf(s.text, sizeof s.text, "%.32s", W);
     }
     int saved = wp_typed_len;
     // Every noun form is let through.
@@ -332,7 +332,7 @@ void wp_build_language_forms() {
         return;
     }
     if (ger_pending) {
-        snprintf(text, sizeof text, "%s", ger_word);
+        snprintf(text, sizeof text, "%.34s", ger_word);
         ger_pending = 0;
         wp_adjective_forms_text(text, 7, 0, nullptr, nullptr);
         return;

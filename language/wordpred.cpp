@@ -220,7 +220,7 @@ int wp_build_display_list(const char *typed) {
             if (ended) strcat(own, "~");
             char marked[WP_MAX_WORD + 4];
             snprintf(marked, sizeof marked, "%s~", text);
-            if (strcmp(marked, own) != 0) snprintf(text, sizeof text, "%s", marked);
+            if (strcmp(marked, own) != 0) snprintf(text, sizeof text, "%.34s", marked);
         }
         set_text(s, text);
     }

@@ -194,7 +194,9 @@ TEST_F(Languages, FormNamesReadBack) {
         int a = -1, b = -1;
         EXPECT_EQ(lang_form_params(c.code, out, &a, &b), 1) << c.names;
         EXPECT_EQ(a, c.p1) << c.names;
-        if (c.code != 108) EXPECT_EQ(b, c.p2) << c.names;
+        if (c.code != 108) {
+            EXPECT_EQ(b, c.p2) << c.names;
+        }
     }
     char out[80];
     EXPECT_EQ(lang_form_names(108, 5, 0, out, sizeof out), 0);
