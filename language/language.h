@@ -21,3 +21,35 @@ extern const LangDef lang_def[MAX_LANG];
 
 // Sets up the language table at start-up and makes English the language in force.
 void lang_table_init();
+
+// Bit n set when language n may be selected (its working dictionary exists).
+extern int lang_available;
+// The form the French and German builders leave (a heap text), null when none.
+extern char *MorphedWord;
+
+void lang_scan_dictionaries();
+// Switches the language in force (0..7), saving and reloading the dictionary.
+void SetLanguage(int lang);
+// Types a formed word into the current text window and hands it on like typed text.
+void lang_put_word(const char *text);
+// The word number of the word stored with exactly this spelling, stem marks included (the
+// word gets its stem mark in place); 0 when absent.
+int lang_find_word(char *word);
+// German only: the infinitive of an inflected irregular verb form into out; 1 found.
+int lang_verb_infinitive(char *out, const char *word);
+// The row handler of the German grammar menus.
+void lang_choice_handler(int event, int position);
+
+// The builders the form entry points call, replaceable by tests.
+struct LangBuilders {
+    void (*ger_noun)(char *word, int form);
+    void (*ger_verb)(char *word, int tense, int person, int extra);
+    void (*ger_adjective)(char *word, int a, int b, int c);
+    void (*fr_noun)(char *word);
+    void (*fr_verb)(char *word, int tense, int person, int extra);
+    void (*fr_adjective)(char *word, int a, int c, int d);
+    char *(*ger_infinitive)(char *out, const char *word);
+};
+// Null puts the real builders back.
+void lang_set_builders_for_test(const LangBuilders *b);
+extern LangBuilders lang_builders;

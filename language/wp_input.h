@@ -3,28 +3,19 @@
 
 #include <cstdint>
 
+#include "language/wp_list.h"
+
 struct KeyHighlight;
 struct Rect;
 
-// Non-zero while predicted words are shown.
-extern int wp_words_shown;
-// Per-turn state the main loop and message execution write: a new turn began (the first
-// typing of a turn clears the last word number), text was typed in this turn.
-extern int wp_new_turn;
-extern int wp_text_typed;
-// The word number word learning found for the last message (0 none).
-extern int wp_last_word_no;
-
 // Stops the predictor-key flash when flashing is on.
 void wp_flash_stop();
-// Index 0..5: the chosen word as a work buffer to execute, or nullptr.
+// Index 0..5: the chosen word as a 64-byte work buffer to execute, or nullptr.
 uint8_t *wp_select_word(int index);
 // The predicted-word cell under a screen point: 224 + slot, or -1; cell gets its box.
 int wp_hit_test(int x, int y, KeyHighlight *cell);
 // 224..229 when key is one of the predictor keys and a word list is shown, else -1.
 int wp_predictor_key_slot(int key);
-// The prediction step after typing: draws or hides the word window.
-void wp_update_prediction();
 // 1 when the word window has no rectangle; out gets the rectangle.
 int wp_rect_is_empty();
 void wp_get_rect(Rect *out);
@@ -37,4 +28,3 @@ int wp_get_word(int n, uint8_t *code, char *text);
 void wp_delete_typed_prefix();
 // Word numbers, 0 when absent.
 int wp_find_word(const char *text);
-int wp_find_word_or_stem(char *word);

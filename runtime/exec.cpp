@@ -418,10 +418,10 @@ void flush_text(Chunk &c, Chunk &host) {
     c.p[c.len] = 0;
     if (german_or_french()) {
         if (input_method == 4) wp_strip_tildes(c.p, c.len);
-        if (g_prev_input_method == 4 && crntedit && wp_last_word_no > 0) {
+        if (g_prev_input_method == 4 && crntedit && wp_forms_word > 0) {
             uint8_t code[4] = {};
             char word[64] = "";
-            if (wp_get_word(wp_last_word_no, code, nullptr)) {
+            if (wp_get_word(wp_forms_word, code, nullptr)) {
                 int cls = code[3] & 0x1E;
                 int n = TextBuf::LastWordStart(word, 62);
                 if (n > 0 && (cls == 2 || cls == 18 || cls == 22 || cls == 24 || cls == 26)) {
@@ -457,7 +457,7 @@ const char *log_kind() {
         case 3:
             return "SPE";
         case 4:
-            return wp_last_word_no > 0 ? "WPR" : "DWP";
+            return wp_forms_word > 0 ? "WPR" : "DWP";
         case 5:
             return "SEM";
         case 6:
@@ -583,7 +583,7 @@ uint8_t *ProcessInput(int key) {
     if (key == 0 && last_pc_key) return pc_key(last_pc_key);
     uint8_t *msg = nullptr;
     if (key >= 224 && key <= 229) {
-        if (!wp_words_shown) return nullptr;
+        if (!wp_shown_count) return nullptr;
         input_method = 4;
         msg = wp_select_word(key - 224);
         last_sel_kind = 0, last_sel_status = 2;
@@ -710,7 +710,7 @@ void ExecuteMessage(uint8_t *msg, int final) {
         bool letters = n > 0;
         for (size_t i = 0; i < n && letters; i++) letters = get_wfc(uint8_t(word[i])) >= 0;
         if (letters)
-            wp_last_word_no = german_or_french() ? wp_find_word_or_stem(word) : wp_find_word(word);
+            wp_forms_word = german_or_french() ? wp_find_word_or_stem(word) : wp_find_word(word);
     }
     if (g_msg) buf_free(&g_msg);
     g_pos = nullptr;

@@ -842,13 +842,13 @@ void run_code(int code, int interactive, int saved_mode) {
             status.set_bit(28, 1, !status.bit(28, 1));
             break;
         case 108:
-            lang_noun_form(0, fn_p1);
+            lang_noun_form(nullptr, fn_p1);
             break;
         case 109:
-            lang_verb_form(0, fn_p1, fn_p2, 0);
+            lang_verb_form(nullptr, fn_p1, fn_p2, 0);
             break;
         case 110:
-            lang_adjective_form(0, fn_p1, fn_p2, 0, 0);
+            lang_adjective_form(nullptr, fn_p1, fn_p2, 0, 0);
             break;
         case 111:
             break;

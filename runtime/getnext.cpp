@@ -327,7 +327,7 @@ void wait_key_input(int first) {
         } else if (key == 0 && pc) {
             translate_pc_key(pc);
         } else if (key >= 224 && key <= 229) {
-            if (wp_words_shown) fed = wp_select_word(key - 224);
+            if (wp_shown_count) fed = wp_select_word(key - 224);
         } else if (key >= 128 && key <= 159 && in_menu) {
             if (translate_menu_row(key)) return;
             row_key = true;

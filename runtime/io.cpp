@@ -216,7 +216,7 @@ int screen_cell(int x, int y, KeyHighlight *cell) {
     *cell = KeyHighlight{};
     if (y < 48) return -1;
     if (in_menu) return menu_hit_test(x, y, cell);
-    if (wp_words_shown) return wp_hit_test(x, y, cell);
+    if (wp_shown_count) return wp_hit_test(x, y, cell);
     if (status.get(10, 1, 2) == 2 && activity_display_on()) return act_list_hit(x, y, cell);
     return -1;
 }

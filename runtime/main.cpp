@@ -263,7 +263,7 @@ void main_loop_turn() {
     vl_menu_enable_device_items();
     wp_new_turn = 1;
     wp_word_ended = 0;
-    wp_text_typed = 0;
+    wp_typed = 0;
     wp_caret_moved = 0;
     fn_code = 0;
     act_link_flag = 0;

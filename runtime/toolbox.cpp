@@ -15,7 +15,7 @@ namespace {
 constexpr int kToolboxLight = 30;
 
 bool predictor_keys_on() {
-    return wp_words_shown && status.bit(137, 7);
+    return wp_shown_count && status.bit(137, 7);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "language/wordpred.h"
+#include "language/wp_list.h"
 #include "runtime/assert.h"
 #include "runtime/exec.h"
 #include "runtime/function.h"
@@ -290,13 +291,17 @@ void Editor::TypeText(const char *text) {
     int n = expand_message_text(text, edit_work_buf, EDIT_WORK_BUF_SIZE - 1);
     delete[] copy;
     if (this != workspace && m_iTextLen + n > m_iMaxLen) edit_max_length_notice(m_iMaxLen);
-    wp_window_on = 1;
+    // Typing makes the word window active and marks the turn for word prediction; the first
+    // typing of a turn ends a page of word forms (choosing a word clears the new-turn flag,
+    // so its own forms stay).
+    wp_active = 1;
+    wp_typed = 1;
     uint8_t last = n > 0 ? uint8_t(edit_work_buf[n - 1]) : 0;
     wp_word_ended =
         n > 0 && (edit_chars::is_sep(last) || (is_punct(last) && last != '\'' && last != '-'));
-    if (wp_word_chosen == 1) {
-        wp_forms_open = 0;
-        wp_last_chosen = -1;
+    if (wp_new_turn) {
+        wp_forms_page = -1;
+        wp_forms_word = 0;
     }
     int block = m_bBlockMark;
     InsertText(edit_work_buf, 1);

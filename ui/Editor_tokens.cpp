@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "access/learnir_fn.h"
+#include "language/word_forms.h"
 #include "runtime/function.h"
 #include "runtime/prompts.h"
 #include "speech/songs.h"
@@ -175,6 +176,18 @@ int build_item(int code, char *arg, uint8_t *item) {
             item[0] = 0xA6;
             activity_to_params(n, &item[2], &item[3]);
             return 4;
+        }
+        case 108:
+        case 109:
+        case 110: {
+            // The names of the forms, as func_code_name writes them.
+            int p1 = 0, p2 = 0;
+            if (!lang_form_params(code, arg, &p1, &p2)) {
+                item[0] = 0xA4;
+                return 2;
+            }
+            item[0] = code == 108 ? 0xA5 : 0xA6, item[2] = uint8_t(p1), item[3] = uint8_t(p2);
+            return code == 108 ? 3 : 4;
         }
         case 20: {
             int col = arg[0] >= 'a' ? arg[0] - 'a' : arg[0] - 'A';

@@ -15,14 +15,41 @@ DeviceFont g_fonts[7];
 bool g_loaded = false;
 std::once_flag g_once;
 
-// The code point a byte is drawn with. Control bytes draw nothing, except 27, which marks
-// a shortened text and is drawn as an ellipsis; the hard space is a blank.
+// The code point a byte is drawn with. Control bytes draw nothing (27 and 129 get glyphs of
+// their own below); the hard space is a blank.
 uint32_t glyph_code_point(int b) {
-    if (b == 27) return 0x2026;
     b = disp_drawn_byte(uint8_t(b));
     uint32_t cp = cp1252_code_point(uint8_t(b));
     if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return 0;
     return cp;
+}
+
+// The back mark (27: in front of a shortened text, and the predicted-word window's back
+// cell) and the more mark (129) are filled triangles pointing left and right, as wide as
+// '>' and standing on the baseline up to the height of the small letters.
+void make_triangle(DeviceFont &f, int code, bool right) {
+    RasterGlyph &g = f.glyph[code];
+    int adv = f.glyph['>'].advance;
+    if (adv < 3) adv = f.height / 2 > 2 ? f.height / 2 : 3;
+    int h = f.ascent * 5 / 8;
+    if (h < 3) h = 3;
+    if (!(h & 1)) h++;
+    int w = adv - 2 > 2 ? adv - 2 : 2;
+    g.advance = adv;
+    g.left = (adv - w) / 2;
+    g.top = h;
+    g.w = w;
+    g.h = h;
+    g.alpha.assign(size_t(w) * size_t(h), 0);
+    int mid = h / 2;
+    for (int r = 0; r < h; r++) {
+        int d = r < mid ? r : h - 1 - r;  // distance from the tip row's far edge
+        int len = (d * 2 + 1) * w / h + 1;
+        if (len > w) len = w;
+        for (int c = 0; c < len; c++)
+            g.alpha[size_t(r) * size_t(w) + size_t(right ? c : w - 1 - c)] = 255;
+    }
+    g.present = true;
 }
 
 void build_all() {
@@ -42,6 +69,10 @@ void build_all() {
             ok = false;
             for (int c = 0; c < 256; c++) f.glyph[c].advance = cps[c] ? h / 2 : 0;
         }
+    }
+    for (DeviceFont &f : g_fonts) {
+        make_triangle(f, 27, false);
+        make_triangle(f, 129, true);
     }
     g_loaded = ok;
     if (!ok) fprintf(stderr, "kelvador: DejaVu Sans Condensed not found; text will not show\n");

@@ -36,6 +36,7 @@ int cell_height_tab[16] = {72,     72,     228,    149, 228, 72, 72, 68,
                            21 + 2, 31 + 7, 42 + 2, 68,  80,  0,  0,  0};
 
 int in_menu = 0;
+int menu_chosen_item = 0;
 const DevMenuRow *menutab = nullptr;
 int menu_rows = 0;
 int menu_first = 0;

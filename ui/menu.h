@@ -58,6 +58,8 @@ extern int menu_first;  // first row of the shown page
 extern char menu_title[MAX_MENU_MSG + 1];
 extern int menu_alt_dir;   // DOWN given: value rows step backwards
 extern int menu_alt_once;  // CTRL pending: the next value-row activation steps back
+// The item a grammar menu's row handler chose (its number from 1), for its caller.
+extern int menu_chosen_item;
 extern int menu_last_row;  // row last chosen by an accelerator letter, -1 none
 extern void (*menu_key_hook)(int letter);
 extern void (*menu_fn_hook)(int code);

@@ -300,10 +300,8 @@ void db_save_all(int force_all, int show_wait) {
             if ((db_dirty[a] || force_all) && db_save_area(a)) db_dirty[a] = 0;
         if ((db_tables_dirty || force_all) && save_tables()) db_tables_dirty = 0;
         if ((db_name_dirty || force_all) && save_name()) db_name_dirty = 0;
-        if (wp_dict_changed) {
-            wp_dict_save();
-            wp_dict_changed = 0;
-        }
+        // A failed write keeps the flag, so a later save tries again.
+        if (wp_dict_changed) wp_dict_save();
         if (search_db_stale) {
             it_rebuild_search_db();
             if (it_is_search_db) {

@@ -163,6 +163,11 @@ TEST_F(Tokens, ItemsSurviveTheRoundTrip) {
     items.push_back(bytes({0xA6, 65, 16, 32}));
     items.push_back(bytes({0xA6, 78, 3999 % 64 + 0x40, 3999 / 64 + 0x40}));
     items.push_back(bytes({0xA6, 161, 0x7E, 0x7F}));
+    // The word forms of MORPH NOUN, VERB and ADJECTIVE go by their names.
+    items.push_back(bytes({0xA5, 108, 2}));
+    items.push_back(bytes({0xA6, 109, 1, 3}));
+    items.push_back(bytes({0xA6, 109, 7, 7}));
+    items.push_back(bytes({0xA6, 110, 2, 3}));
     for (const std::string &item : items) {
         fn_code = uint8_t(item[1]);
         fn_p1 = item.size() > 2 ? uint8_t(item[2]) : 0;
