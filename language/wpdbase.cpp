@@ -383,6 +383,16 @@ void wp_dict_load_default() {
     wp_dict_changed = 1;
 }
 
+int wp_dict_load_working_if_present() {
+    std::string dname = dev_name(nullptr, "WP_DICT"), rname = dev_name(nullptr, "WP_REC");
+    if (file_probe(path_host(dname.c_str())) == FileStatus::missing &&
+        file_probe(path_host(rname.c_str())) == FileStatus::missing)
+        return 0;
+    if (wp_dict_load(nullptr)) return 1;
+    wp_dict_changed = 0;
+    return 0;
+}
+
 void wp_dict_save() {
     if (!arena_ok() || !wp_recency_block) return;
     std::string dname = dev_name(nullptr, "WP_DICT"), rname = dev_name(nullptr, "WP_REC");

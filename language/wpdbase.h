@@ -32,6 +32,10 @@ int wp_dict_load(const char *folder);
 // Loads the factory copy (folder "Default") and marks it changed, so that the next save
 // writes it as the working copy.
 void wp_dict_load_default();
+// Loads the working copy when its files are there, in place of the factory copy loaded
+// before: 1 when loaded. A working copy that is there but cannot be loaded is never
+// overwritten by the factory copy: the changed flag is cleared.
+int wp_dict_load_working_if_present();
 // Writes the working copy. A failed write is reported and keeps wp_dict_changed set.
 void wp_dict_save();
 

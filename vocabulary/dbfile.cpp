@@ -532,6 +532,7 @@ void db_load_found_files() {
         load_name(digit);
         db_name_dirty = 0;
     }
+    wp_dict_load_working_if_present();
     ovl_find_hit_key();
     act_build_list();
 }

@@ -1,6 +1,7 @@
 // The dictionary store: its byte layout, finding, adding, deleting, counting uses, the
 // candidate search, and loading and saving its files.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -300,6 +301,44 @@ TEST_F(WpStore, SaveAndLoadRoundTripByteForByte) {
     wp_dict_load_default();
     EXPECT_EQ(image(), img);
     EXPECT_EQ(wp_dict_changed, 1);
+}
+
+TEST_F(WpStore, AWorkingCopyThatIsThereIsNeverReplacedByTheFactoryCopy) {
+    add("factory");
+    wp_dict_save();
+    std::string f = dir.read("VOC/WP_DICT.ENG"), r = dir.read("VOC/WP_REC.ENG");
+    dir.write("VOC/Default/WP_DICT.ENG", f);
+    dir.write("VOC/Default/WP_REC.ENG", r);
+    use_language(LA_ENGLISH);
+    add("mine");
+    wp_dict_save();
+    Bytes mine = image();
+    std::string user = dir.read("VOC/WP_DICT.ENG");
+
+    // No working copy: the factory copy stays, to be written as the working copy.
+    std::filesystem::remove(dir.path() + "/VOC/WP_DICT.ENG");
+    std::filesystem::remove(dir.path() + "/VOC/WP_REC.ENG");
+    use_language(LA_ENGLISH);
+    wp_dict_load_default();
+    EXPECT_EQ(wp_dict_load_working_if_present(), 0);
+    EXPECT_EQ(wp_dict_changed, 1);
+
+    // A working copy: it is loaded and nothing needs writing.
+    dir.write("VOC/WP_DICT.ENG", user);
+    dir.write("VOC/WP_REC.ENG", r);
+    use_language(LA_ENGLISH);
+    wp_dict_load_default();
+    EXPECT_EQ(wp_dict_load_working_if_present(), 1);
+    EXPECT_EQ(image(), mine);
+    EXPECT_EQ(wp_dict_changed, 0);
+
+    // A damaged working copy is not loaded, and not overwritten either.
+    dir.write("VOC/WP_DICT.ENG", "damaged");
+    use_language(LA_ENGLISH);
+    wp_dict_load_default();
+    EXPECT_EQ(wp_dict_load_working_if_present(), 0);
+    EXPECT_EQ(wp_dict_changed, 0);
+    EXPECT_EQ(dir.read("VOC/WP_DICT.ENG"), "damaged");
 }
 
 TEST_F(WpStore, AFailedSaveKeepsTheChangedFlag) {
