@@ -10,6 +10,7 @@ namespace {
 class NoDisplayFileDialog : public FileDialogBackend {
   public:
     std::string save(const SaveFileRequest &) override { return std::string(); }
+    std::string open(const OpenFileRequest &) override { return std::string(); }
 };
 
 NoDisplayFileDialog g_none;
@@ -29,10 +30,31 @@ std::string plat_save_file_dialog(const SaveFileRequest &req) {
     return b->save(req);
 }
 
-std::string FakeFileDialog::save(const SaveFileRequest &req) {
-    requests.push_back(req);
+std::string plat_open_file_dialog(const OpenFileRequest &req) {
+    FileDialogBackend *b = g_backend.load();
+    if (!b) return g_none.open(req);
+    if (plat_main_thread() != 0 && !plat_on_main_thread() && !dynamic_cast<FakeFileDialog *>(b))
+        return std::string();
+    return b->open(req);
+}
+
+namespace {
+
+std::string take_answer(std::vector<std::string> &answers) {
     if (answers.empty()) return std::string();
     std::string a = answers.front();
     answers.erase(answers.begin());
     return a;
+}
+
+}  // namespace
+
+std::string FakeFileDialog::open(const OpenFileRequest &req) {
+    open_requests.push_back(req);
+    return take_answer(answers);
+}
+
+std::string FakeFileDialog::save(const SaveFileRequest &req) {
+    requests.push_back(req);
+    return take_answer(answers);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The host's save-file dialog. Texts of the request are Windows-1252; the answer is a host
-// path (UTF-8), taken as the user chose it, or empty when the user cancelled.
+// The host's open- and save-file dialogs. Texts of the request are Windows-1252; the answer is a
+// host path (UTF-8), taken as the user chose it, or empty when the user cancelled.
 
 #include <string>
 #include <vector>
@@ -14,10 +14,23 @@ struct SaveFileRequest {
     bool confirm_overwrite = true;  // ask before an existing file is chosen
 };
 
+struct FileFilter {
+    std::string name;     // its label, "Notebook Files (*.txt)"
+    std::string pattern;  // its DOS pattern; "*.*" and "*" mean every file
+};
+
+struct OpenFileRequest {
+    std::string title;
+    std::vector<FileFilter> filters;  // the first is chosen at first
+    std::string start_folder;         // host folder shown first; empty: the data folder
+};
+
 class FileDialogBackend {
   public:
     virtual ~FileDialogBackend() = default;
     virtual std::string save(const SaveFileRequest &req) = 0;
+    // An existing file to read, or empty on cancel.
+    virtual std::string open(const OpenFileRequest &req) = 0;
 };
 
 // nullptr: no display, so every dialog answers cancel.
@@ -25,12 +38,16 @@ void plat_set_file_dialog(FileDialogBackend *b);
 // Shows the save dialog through the current back end; only on the main thread (elsewhere
 // it answers cancel).
 std::string plat_save_file_dialog(const SaveFileRequest &req);
+// The open dialog, the same way.
+std::string plat_open_file_dialog(const OpenFileRequest &req);
 
 // The fake for tests: records each request and answers from a script; an empty answer, or
 // no answer left, is a cancel. The overwrite question is taken as already answered.
 class FakeFileDialog : public FileDialogBackend {
   public:
     std::string save(const SaveFileRequest &req) override;
-    std::vector<std::string> answers;  // taken from the front
+    std::string open(const OpenFileRequest &req) override;
+    std::vector<std::string> answers;  // taken from the front, by both modes
     std::vector<SaveFileRequest> requests;
+    std::vector<OpenFileRequest> open_requests;
 };

@@ -44,6 +44,7 @@
 #include "ui/display.h"
 #include "ui/menu.h"
 #include "ui/notebook.h"
+#include "ui/notebook_fn.h"
 #include "vocabulary/dbase.h"
 #include "vocabulary/overlay.h"
 #include "vocabulary/smblx.h"
@@ -207,6 +208,7 @@ void DeviceStartup() {
     smblx_init();
     clear_menu_msg(1);
     check_colour_settings();
+    nb_init_name_tables();
     show_text_area(1);
     start_clock();
     unsigned mode = status.get(10, 1, 2);

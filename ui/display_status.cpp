@@ -255,20 +255,14 @@ void draw_status_line() {
 }
 
 const char *disp_notebook_title() {
-    static char title[NB_RECORD_SIZE + 1];
+    static char title[NB_NAME_FIELD + 1];
     title[0] = 0;
     int id = notebook_id();
     if (id == 1) {
         snprintf(title, sizeof title, "%s", prompt_text(1018));
     } else if (id != 0) {
         uint8_t rec[NB_RECORD_SIZE];
-        if (nb_get_record(rec, id)) {
-            // The record's name field: its first bytes, zero-terminated within the record.
-            size_t n = 0;
-            while (n < sizeof rec && rec[n]) n++;
-            memcpy(title, rec, n);
-            title[n] = 0;
-        }
+        if (nb_get_record(rec, id)) snprintf(title, sizeof title, "%s", nbrec::name(rec));
     }
     return title;
 }

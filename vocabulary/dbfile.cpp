@@ -22,7 +22,7 @@
 #include "runtime/status.h"
 #include "speech/digspch.h"
 #include "ui/menu.h"
-#include "ui/notebook_files.h"
+#include "ui/notebook.h"
 #include "vocabulary/activity.h"
 #include "vocabulary/dbase.h"
 #include "vocabulary/keytab.h"

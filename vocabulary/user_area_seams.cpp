@@ -1,9 +1,10 @@
 // User areas until they are built: every area has no name of its own, so each reads as
-// "Area %d"; the area list is always cancelled and no switch happens.
+// "Area %d"; the area list offers only the current area, and no switch happens.
 
 #include <cstdio>
 
 #include "runtime/assert.h"
+#include "runtime/globals.h"
 #include "runtime/prompts.h"
 #include "vocabulary/user_area.h"
 
@@ -13,7 +14,7 @@ void area_get_name(int area, char *out) {
 }
 
 int area_select(int) {
-    return 0;
+    return globals.Area.value;
 }
 
 int area_switch(int, int, int) {

@@ -30,7 +30,51 @@ std::string gtk_pattern(const std::string &dos) {
     return cp1252_to_utf8(dos);
 }
 
+void set_start_folder(GtkFileChooser *fc, const std::string &start) {
+    // The chooser wants an absolute folder.
+    std::string folder = start.empty() ? path_data_folder() : start;
+    if (char *abs = realpath(folder.c_str(), nullptr)) {
+        gtk_file_chooser_set_current_folder(fc, abs);
+        free(abs);
+    }
+}
+
+void add_filter(GtkFileChooser *fc, const std::string &label, const std::string &pattern) {
+    GtkFileFilter *filter = gtk_file_filter_new();
+    std::string name = cp1252_to_utf8(label.empty() ? pattern : label);
+    gtk_file_filter_set_name(filter, name.c_str());
+    gtk_file_filter_add_pattern(filter, gtk_pattern(pattern).c_str());
+    gtk_file_chooser_add_filter(fc, filter);  // the chooser takes the reference
+}
+
+std::string run_chooser(GtkWidget *dlg) {
+    std::string chosen;
+    if (!plat_terminating() && gtk_dialog_run(GTK_DIALOG(dlg)) == GTK_RESPONSE_ACCEPT) {
+        if (char *fn = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dlg))) {
+            chosen = fn;  // the file system's own bytes: a host path as it is
+            g_free(fn);
+        }
+    }
+    gtk_widget_destroy(dlg);
+    return chosen;
+}
+
 }  // namespace
+
+std::string GtkFileDialog::open(const OpenFileRequest &req) {
+    GtkWindow *parent = parent_ ? parent_ : active_toplevel();
+    std::string title = cp1252_to_utf8(req.title);
+    GtkWidget *dlg =
+        gtk_file_chooser_dialog_new(title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
+                                    GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    GtkFileChooser *fc = GTK_FILE_CHOOSER(dlg);
+    gtk_window_set_modal(GTK_WINDOW(dlg), TRUE);
+    gtk_file_chooser_set_local_only(fc, TRUE);
+    set_start_folder(fc, req.start_folder);
+    for (const FileFilter &f : req.filters)
+        if (!f.pattern.empty()) add_filter(fc, f.name, f.pattern);
+    return run_chooser(dlg);
+}
 
 std::string GtkFileDialog::save(const SaveFileRequest &req) {
     GtkWindow *parent = parent_ ? parent_ : active_toplevel();
@@ -43,33 +87,11 @@ std::string GtkFileDialog::save(const SaveFileRequest &req) {
     gtk_file_chooser_set_local_only(fc, TRUE);
     gtk_file_chooser_set_do_overwrite_confirmation(fc, req.confirm_overwrite ? TRUE : FALSE);
 
-    // The chooser wants an absolute folder.
-    std::string folder = req.start_folder.empty() ? path_data_folder() : req.start_folder;
-    if (char *abs = realpath(folder.c_str(), nullptr)) {
-        gtk_file_chooser_set_current_folder(fc, abs);
-        free(abs);
-    }
-
-    if (!req.filter_pattern.empty()) {
-        GtkFileFilter *filter = gtk_file_filter_new();
-        std::string name =
-            cp1252_to_utf8(req.filter_name.empty() ? req.filter_pattern : req.filter_name);
-        gtk_file_filter_set_name(filter, name.c_str());
-        gtk_file_filter_add_pattern(filter, gtk_pattern(req.filter_pattern).c_str());
-        gtk_file_chooser_add_filter(fc, filter);  // the chooser takes the reference
-    }
+    set_start_folder(fc, req.start_folder);
+    if (!req.filter_pattern.empty()) add_filter(fc, req.filter_name, req.filter_pattern);
     if (!req.default_name.empty())
         gtk_file_chooser_set_current_name(fc, cp1252_to_utf8(req.default_name).c_str());
-
-    std::string chosen;
-    if (!plat_terminating() && gtk_dialog_run(GTK_DIALOG(dlg)) == GTK_RESPONSE_ACCEPT) {
-        if (char *fn = gtk_file_chooser_get_filename(fc)) {
-            chosen = fn;  // the file system's own bytes: a host path as it is
-            g_free(fn);
-        }
-    }
-    gtk_widget_destroy(dlg);
-    return chosen;
+    return run_chooser(dlg);
 }
 
 void gtk_file_dialog_install(GtkWindow *parent) {

@@ -1,5 +1,5 @@
 #pragma once
-// The save-file dialog on GTK: a file chooser in save mode, modal to the program's window.
+// The file dialogs on GTK: file choosers in open and save mode, modal to the program's window.
 
 #include <gtk/gtk.h>
 
@@ -11,10 +11,11 @@ class GtkFileDialog : public FileDialogBackend {
     explicit GtkFileDialog(GtkWindow *parent = nullptr) : parent_(parent) {}
     void set_parent(GtkWindow *parent) { parent_ = parent; }
     std::string save(const SaveFileRequest &req) override;
+    std::string open(const OpenFileRequest &req) override;
 
   private:
     GtkWindow *parent_;
 };
 
-// Installs one GtkFileDialog as the platform's save dialog (call after gtk_init).
+// Installs one GtkFileDialog as the platform's file dialog (call after gtk_init).
 void gtk_file_dialog_install(GtkWindow *parent);
