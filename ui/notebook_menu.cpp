@@ -340,8 +340,11 @@ void cal_year(int event, int position) {
         cal_sel.year = y;
     }
     if (int s = step_of(event)) {
+        // A PC year after 2015 steps back from itself; forward it wraps into the range.
         int y = cal_sel.year + s;
-        cal_sel.year = y > 2015 ? 1995 : y < 1995 ? 2015 : y;
+        if (s > 0 && y > 2015) y = 1995;
+        if (s < 0 && y < 1995) y = 2015;
+        cal_sel.year = y;
         if (cal_sel.month == 1 && cal_sel.day >= 29) {
             int len = month_length(cal_sel.year, 1);
             if (cal_sel.day > len) cal_sel.day = len;

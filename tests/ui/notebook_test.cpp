@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/ui/area_calls.h"
+#include "tests/ui/notebook_calls.h"
 #include "tests/ui/notebook_fixture.h"
 #include "ui/notebook_fn.h"
 
@@ -523,6 +523,36 @@ TEST_F(NotebookOpenSave, LockedChecksAndMessages) {
     nb_print();
     EXPECT_EQ(win.beeps, 1);
     EXPECT_STREQ(status_msg_text(), "No notebook open");
+}
+
+TEST_F(NotebookOpenSave, SpeakReadsTheFileAtTheNotebookRate) {
+    OutputCalls out;
+    int id = add("poem", "roses are red, and more");
+    uint8_t rec[NB_RECORD_SIZE];
+    ASSERT_TRUE(nb_get_record(rec, id));
+    nbrec::set_i32(rec, nbrec::TEXTLEN, 14);  // the record's length bounds what is read
+    nb_store_record(id, rec, nb_stored_size(4));
+    status.set(127, 4, 7, 5);
+    status.set(30, 0, 3, 2);
+    EXPECT_EQ(nb_speak(id), 1);
+    EXPECT_EQ(out.spoken, std::vector<std::string>{"roses are red,"});
+    EXPECT_EQ(out.rates, std::vector<int>{2});
+    EXPECT_EQ(status.get(127, 4, 7), 5u);  // the main voice's rate again
+    std::filesystem::remove(dir.path() + "/" + file("poem"));
+    EXPECT_EQ(nb_speak(id), 0);
+    EXPECT_EQ(nb_speak(99), 0);
+    EXPECT_EQ(out.spoken.size(), 1u);
+}
+
+TEST_F(NotebookOpenSave, PrintSendsTheTextAndAFormFeed) {
+    OutputCalls out;
+    int id = add("shop", "milk\r\neggs");
+    ASSERT_EQ(nb_open(id, 1, 0), 1);
+    nb_print();
+    EXPECT_EQ(out.printed, std::vector<std::string>{"milk\r\neggs\f"});
+    set_text("");
+    nb_print();
+    EXPECT_EQ(out.printed.size(), 1u);
 }
 
 }  // namespace

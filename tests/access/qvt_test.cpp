@@ -1,0 +1,76 @@
+#include "access/qvt.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/ui/notebook_fixture.h"
+
+namespace {
+
+using NotebookTextFiles = NotebookTest;
+
+// Every byte from 1 to 255, with lone LFs and CRs among them.
+std::string all_bytes() {
+    std::string s;
+    for (int i = 1; i < 256; i++) s += char(i);
+    return s + "a\nb\rc\r\nd\n";
+}
+
+TEST_F(NotebookTextFiles, LoadAndSaveKeepEveryByte) {
+    const std::string bytes = all_bytes();
+    dir.write("outside/My Shopping List.txt", bytes);
+    dialog.answers = {dir.path() + "/outside/My Shopping List.txt", dir.path() + "/outside/back"};
+    input(name_entry(""));  // the proposed name as it is
+    qvt_load_notebook_file();
+    ASSERT_EQ(dialog.open_requests.size(), 1u);
+    ASSERT_EQ(dialog.open_requests[0].filters.size(), 2u);
+    EXPECT_EQ(dialog.open_requests[0].filters[0].pattern, "*.txt");
+    int id = nb_find_by_name("My Shopping L");  // 13 characters, no extension
+    ASSERT_GE(id, 2);
+    uint8_t rec[NB_RECORD_SIZE];
+    ASSERT_TRUE(nb_get_record(rec, id));
+    EXPECT_EQ(nbrec::i32(rec, nbrec::TEXTLEN), int(bytes.size()));
+    EXPECT_EQ(dir.read(file("My Shopping L")), bytes);
+    ASSERT_EQ(nb_open(id, 1, 0), 1);
+    EXPECT_EQ(text(), bytes);
+
+    qvt_save_notebook_text(id);
+    ASSERT_EQ(dialog.requests.size(), 1u);
+    EXPECT_EQ(dialog.requests[0].default_name, "My Shopping L.txt");
+    EXPECT_EQ(dir.read("outside/back.txt"), bytes);
+}
+
+TEST_F(NotebookTextFiles, ATooLargeFileIsRefused) {
+    dir.write("big.txt", std::string(1000001, 'x'));
+    dialog.answers = {dir.path() + "/big.txt"};
+    qvt_load_notebook_file();
+    EXPECT_EQ(std::string(status_msg_text()), "Error opening file " + dir.path() + "/big.txt.");
+    EXPECT_EQ(win.beeps, 1);
+    nb_build_index(0);
+    EXPECT_EQ(nb_free_id(), 2);
+    EXPECT_TRUE(files().empty());
+}
+
+TEST_F(NotebookTextFiles, CancelsCreateNothing) {
+    dir.write("a.txt", "text");
+    qvt_load_notebook_file();  // the dialog cancelled
+    dialog.answers = {dir.path() + "/a.txt"};
+    input({FN(112)});  // the name entry cancelled
+    qvt_load_notebook_file();
+    nb_build_index(0);
+    EXPECT_EQ(nb_free_id(), 2);
+    EXPECT_TRUE(files().empty());
+    // A name already used is refused with a box and asked again.
+    int id = add("a", "old");
+    dialog.answers = {dir.path() + "/a.txt"};
+    input(name_entry("") + yes() + std::vector<InputItem>{PC(8)} + name_entry("b"));
+    qvt_load_notebook_file();
+    EXPECT_STREQ(msgbox_text, "This notebook already exists.");
+    EXPECT_EQ(dir.read(file("a")), "old");
+    EXPECT_EQ(name_of(id), "a");
+    EXPECT_EQ(dir.read(file("b")), "text");
+}
+
+}  // namespace
