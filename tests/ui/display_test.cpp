@@ -15,11 +15,11 @@
 #include "platform/thread.h"
 #include "runtime/settings.h"
 #include "runtime/timers.h"
-#include "tests/device_support.h"
 #include "tests/support.h"
 #include "ui/fonts.h"
 #include "ui/menu.h"
 #include "ui/resources.h"
+#include "tests/device_support.h"
 
 namespace {
 

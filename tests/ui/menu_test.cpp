@@ -21,9 +21,9 @@
 #include "runtime/main.h"
 #include "runtime/settings.h"
 #include "runtime/timers.h"
-#include "tests/device_support.h"
 #include "tests/support.h"
 #include "ui/Editor.h"
+#include "tests/device_support.h"
 #include "vocabulary/keytab.h"
 #include "vocabulary/smblx.h"
 
@@ -39,6 +39,7 @@ void rec(int event, int position) {
     else
         g_events.push_back({event, position});
 }
+
 
 // Three pages: a standard page of every button kind, a short page, and a last page of
 // handler-drawn rows that ends at the table's end.

@@ -108,12 +108,8 @@ TEST(Resources, KeyLightsAndFrameUseTheirColours) {
     for (const Light &l : lights) {
         const RgbImage &img = res_bitmap(l.id);
         EXPECT_EQ(at(img, 6, 6), l.lamp) << l.id;
-        if (l.rim) {
-            EXPECT_EQ(at(img, 0, 3), l.rim) << l.id;
-        }
-        if (l.id == RES_KEY_LIGHT_ORANGE) {
-            EXPECT_EQ(at(img, 7, 7), 0u);
-        }
+        if (l.rim) { EXPECT_EQ(at(img, 0, 3), l.rim) << l.id; }
+        if (l.id == RES_KEY_LIGHT_ORANGE) { EXPECT_EQ(at(img, 7, 7), 0u); }
     }
 
     // Each edge: the three outer pixels shade to the red, the rest is red.
