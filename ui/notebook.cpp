@@ -35,8 +35,6 @@ enum {
 // The last allocated id: area 2, one-byte key 0x40.
 const uint8_t kLastIdKey[1] = {0x40};
 const char *const kCopyFile = "Notebooks\\NoteCopy.%d";
-// A notebook text is what the notebook editor can hold.
-constexpr size_t kTextCap = size_t(NOTEBOOK_MAX_LEN);
 
 int current_area() {
     return globals.Area.value;
@@ -58,7 +56,7 @@ void make_folder_of(const std::string &dev_path) {
 
 bool copy_file(const std::string &dev_src, const std::string &dev_dst) {
     std::vector<uint8_t> data;
-    if (!file_read_all(path_host(dev_src.c_str()), data, nullptr, kTextCap)) return false;
+    if (!file_read_all(path_host(dev_src.c_str()), data)) return false;
     make_folder_of(dev_dst);
     return file_write_atomic(path_host(dev_dst.c_str()), data.data(), data.size());
 }

@@ -182,7 +182,14 @@ int nb_open(int id, int how, int show) {
 
     edit_hold_take();
     std::vector<uint8_t> data;
-    bool opened = !path.empty() && file_read_all(path_host(path.c_str()), data);
+    bool opened = false;
+    if (!path.empty()) {
+        std::string host = path_host(path.c_str());
+        FileStatus st = file_read(host, data);
+        opened = st == FileStatus::ok;
+        // A text that is there but cannot be read must not be replaced unseen by a save.
+        if (st == FileStatus::refused) file_note_refused(host);
+    }
     if (!opened) {
         editor_take_text(nullptr, 0);
         if (notebook) notebook->m_iCaretLoc = 0;
