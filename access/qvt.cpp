@@ -99,7 +99,6 @@ void qvt_save_notebook_text(int id) {
     if (chosen.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos)
         chosen += ".txt";
     std::vector<uint8_t> data;
-    if (!file_read_all(src, data) ||
-        !file_write_atomic(chosen, data.data(), data.size()))
+    if (!file_read_all(src, data) || !file_write_atomic(chosen, data.data(), data.size()))
         error_opening(chosen);
 }

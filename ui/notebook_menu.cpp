@@ -333,6 +333,9 @@ void local_date(int &y, int &m, int &d) {
     d = t.tm_mday;
 }
 
+// The Day row's position: a Year or Month step that clamps the day redraws it.
+constexpr int kDayPos = 0x20;
+
 void cal_year(int event, int position) {
     if (cal_sel.year == 1970 || event == ME_DEFAULT) {
         int y, m, d;
@@ -348,7 +351,7 @@ void cal_year(int event, int position) {
         if (cal_sel.month == 1 && cal_sel.day >= 29) {
             int len = month_length(cal_sel.year, 1);
             if (cal_sel.day > len) cal_sel.day = len;
-            int r = table_row(0x10 + 0x10);
+            int r = table_row(kDayPos);
             if (r >= 0 && menutab[r].handler) menutab[r].handler(ME_DRAW, menutab[r].position);
         }
     }
@@ -369,7 +372,7 @@ void cal_month(int event, int position) {
         if (cal_sel.day >= 29) {
             int len = month_length(cal_sel.year == 1970 ? 2000 : cal_sel.year, cal_sel.month);
             if (cal_sel.day > len) cal_sel.day = len;
-            int r = table_row(0x20);
+            int r = table_row(kDayPos);
             if (r >= 0 && menutab[r].handler) menutab[r].handler(ME_DRAW, menutab[r].position);
         }
     }
