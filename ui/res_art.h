@@ -3,6 +3,7 @@
 // functions, filled with a coverage of half a pixel on each side of their edge.
 // Coordinates are continuous: pixel (i, j) covers [i, i + 1) x [j, j + 1).
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -59,4 +60,7 @@ void art_text(RgbImage &img, float x, float y, const char *text, float cap, floa
 // The face and the pieces the face shares with the light pictures.
 constexpr uint32_t ART_LED_WELL = 0x141619;  // flat inside of every indicator light's bezel
 void art_face(RgbImage &img);
+// The face as the build drew it with art_face (cmake/face_gen.cpp): count words of
+// 0xRRGGBB, 743 x 578, top row first.
+const uint32_t *res_face_pixels(size_t *count);
 void art_indicator(RgbImage &img, bool on);  // 8 x 8, on ART_LED_WELL

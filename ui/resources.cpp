@@ -242,6 +242,20 @@ void window_icon(RgbImage &img) {
         }
 }
 
+// The face is the largest picture by far and is needed before the first frame: the build
+// drew it, start-up only copies it.
+void face(RgbImage &img) {
+    size_t n = 0;
+    const uint32_t *px = res_face_pixels(&n);
+    if (n != size_t(743) * 578) {
+        art_face(img);
+        return;
+    }
+    img.w = 743;
+    img.h = 578;
+    img.px.assign(px, px + n);
+}
+
 void draw_resource(int id, RgbImage &img) {
     switch (id) {
         case RES_WINDOW_ICON:
@@ -278,7 +292,7 @@ void draw_resource(int id, RgbImage &img) {
             frame_edge(img, id);
             break;
         case RES_FACE:
-            art_face(img);
+            face(img);
             break;
         case RES_LIGHT_ON:
             art_indicator(img, true);

@@ -1,7 +1,8 @@
 #pragma once
 // The program's bitmap resources: the device face, buttons, lights, frames and the small
-// pictures that the screens draw. All are drawn by our own code on first use (nothing is
-// loaded from files) and kept for the life of the program.
+// pictures that the screens draw. All are drawn by our own code (nothing is loaded from
+// files): the face once by the build, which links its pixels in, the others on first use.
+// Each is kept for the life of the program.
 
 #include <cstdint>
 #include <string>

@@ -11,6 +11,7 @@
 #include "platform/png.h"
 #include "tests/support.h"
 #include "ui/iconpic.h"
+#include "ui/res_art.h"
 
 namespace {
 
@@ -68,6 +69,20 @@ TEST(Resources, EachHasItsSize) {
     }
     EXPECT_EQ(res_bitmap(999).w, 0);
     EXPECT_TRUE(res_bitmap(999).px.empty());
+}
+
+TEST(Resources, FaceIsTheGeneratorsPicturePixelForPixel) {
+    // The program shows the face the build drew; it must be what the art draws now.
+    RgbImage drawn;
+    art_face(drawn);
+    const RgbImage &face = res_bitmap(RES_FACE);
+    ASSERT_EQ(face.w, drawn.w);
+    ASSERT_EQ(face.h, drawn.h);
+    ASSERT_EQ(face.px.size(), drawn.px.size());
+    size_t differ = 0, first = 0;
+    for (size_t i = drawn.px.size(); i-- > 0;)
+        if (face.px[i] != drawn.px[i]) differ++, first = i;
+    EXPECT_EQ(differ, 0u) << "first at " << first % 743 << "," << first / 743;
 }
 
 TEST(Resources, DrawnOnceAndSharedAcrossThreads) {
