@@ -257,7 +257,8 @@ int reg_window_pos(KvRect *r, int load) {
         r->bottom = r->top + 577;
         return 1;
     }
-    // The client area's origin, from the window's outer rectangle.
+    // The client area's origin, from the window's outer rectangle; one write for both.
+    RegBatch batch(registry());
     registry().set_dword(key, "WindowUpperLextX", uint32_t(r->left + 3));
     registry().set_dword(key, "WindowUpperLextY", uint32_t(r->top + 41));
     return 1;

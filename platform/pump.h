@@ -7,7 +7,8 @@ class PumpBackend {
 public:
     virtual ~PumpBackend() = default;
     // One step: with peek, return at once when nothing waits; else block until an event
-    // (the 100 ms wake timer guarantees one) and handle it.
+    // or a wake() and handle it. Nothing wakes an idle program: every change another thread
+    // makes that the main loop must see is followed by a wake().
     virtual void pump(bool peek) = 0;
     // Thread-safe: makes a blocked pump() return soon.
     virtual void wake() = 0;

@@ -81,7 +81,26 @@ RegStore::Key &RegStore::make_key(const std::string &key) {
     return keys_.back();
 }
 
-bool RegStore::changed() { return autosave_ && !path_.empty() ? save() : true; }
+bool RegStore::changed() {
+    if (batch_ > 0) {
+        batch_dirty_ = true;
+        return true;
+    }
+    return autosave_ && !path_.empty() ? save() : true;
+}
+
+RegBatch::RegBatch(RegStore &r) : r_(r) {
+    r_.mu_.lock();
+    r_.batch_++;
+}
+
+RegBatch::~RegBatch() {
+    if (--r_.batch_ == 0 && r_.batch_dirty_) {
+        r_.batch_dirty_ = false;
+        r_.changed();
+    }
+    r_.mu_.unlock();
+}
 
 bool RegStore::load(const std::string &host_path) {
     std::lock_guard<std::recursive_mutex> g(mu_);

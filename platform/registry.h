@@ -60,6 +60,7 @@ public:
     // The number of lines skipped.
     int parse(const std::string &text);
 
+    friend class RegBatch;
 private:
     struct Key {
         std::string name;  // full path as first spelled
@@ -74,6 +75,21 @@ private:
     std::vector<Key> keys_;
     std::string path_;
     bool autosave_ = true;
+    int batch_ = 0;             // RegBatch holds open on the store
+    bool batch_dirty_ = false;  // a change waits for the batch's end
+};
+
+// Groups changes: those made while it lives are written in one save, at its end. Holds the
+// store for its life.
+class RegBatch {
+public:
+    explicit RegBatch(RegStore &r);
+    ~RegBatch();
+    RegBatch(const RegBatch &) = delete;
+    RegBatch &operator=(const RegBatch &) = delete;
+
+private:
+    RegStore &r_;
 };
 
 // The process's store: $XDG_CONFIG_HOME/kelvador-zavo/registry.reg (default

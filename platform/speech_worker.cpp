@@ -57,27 +57,39 @@ class SpeechWorker::Out : public SynthOutput {
     std::deque<PendingMark> pending_;
 };
 
-int SpeechWorker::startup(tts_mark_fn on_mark) {
-    std::unique_lock<std::mutex> g(mu_);
-    if (running_) return TTS_OK;
-    on_mark_ = on_mark;
+void SpeechWorker::launch() {
     quit_ = false;
+    ended_ = false;
     start_done_ = false;
     translator_.clear();
     thread_ = std::thread(&SpeechWorker::run, this);
+}
+
+void SpeechWorker::prepare() {
+    std::lock_guard<std::mutex> g(mu_);
+    if (!thread_.joinable()) launch();
+}
+
+int SpeechWorker::startup(tts_mark_fn on_mark) {
+    std::unique_lock<std::mutex> g(mu_);
+    if (running_ && answered_) return TTS_OK;
+    on_mark_ = on_mark;
+    if (!thread_.joinable()) launch();
     cv_.wait(g, [this] { return start_done_; });
     int r = start_result_;
     if (r != TTS_OK) {
         g.unlock();
         thread_.join();
+        return r;
     }
+    answered_ = true;
     return r;
 }
 
 int SpeechWorker::speak(const char *text, int flags) {
     std::vector<SpeechPiece> pieces;
     std::lock_guard<std::mutex> g(mu_);
-    if (!running_) return -1;
+    if (!running_ || !answered_) return -1;
     if (!translator_.translate(text, &pieces)) return -1;
     if (flags & TTS_FORCED) {
         gen_++;
@@ -105,15 +117,22 @@ void SpeechWorker::reset() {
 }
 
 void SpeechWorker::shutdown() {
-    {
-        std::lock_guard<std::mutex> g(mu_);
-        if (!thread_.joinable()) return;
-        quit_ = true;
-        gen_++;
-        jobs_.clear();
-        cv_.notify_all();
-    }
-    thread_.join();
+    std::unique_lock<std::mutex> g(mu_);
+    if (!thread_.joinable()) return;
+    quit_ = true;
+    answered_ = false;
+    gen_++;
+    jobs_.clear();
+    cv_.notify_all();
+    // The worker drops what it synthesises or plays at once; one held up in the synthesizer
+    // or the sound device is not waited for past the limit, and ends with the process.
+    bool ended =
+        cv_.wait_for(g, std::chrono::milliseconds(kShutdownWaitMs), [this] { return ended_; });
+    g.unlock();
+    if (ended)
+        thread_.join();
+    else
+        thread_.detach();
 }
 
 bool SpeechWorker::busy() {
@@ -133,6 +152,7 @@ void SpeechWorker::run() {
         start_result_ = r;
         start_done_ = true;
         running_ = r == TTS_OK;
+        ended_ = r != TTS_OK;
         written_ = 0;
     }
     cv_.notify_all();
@@ -155,6 +175,8 @@ void SpeechWorker::run() {
     sink_->close();
     std::lock_guard<std::mutex> g(mu_);
     running_ = false;
+    ended_ = true;
+    cv_.notify_all();
 }
 
 void SpeechWorker::play(Job &job) {

@@ -42,6 +42,9 @@ class SpeechWorker : public SpeechEngineBackend {
   public:
     SpeechWorker(Synthesizer *synth, WaveSink *sink) : synth_(synth), sink_(sink) {}
     ~SpeechWorker() override { shutdown(); }
+    // Starts the worker and its synthesizer and sink ahead of startup(), which then takes
+    // their result: the engine loads while the program does other start-up work.
+    void prepare();
     int startup(tts_mark_fn on_mark) override;
     int speak(const char *text, int flags) override;
     void reset() override;
@@ -52,6 +55,8 @@ class SpeechWorker : public SpeechEngineBackend {
     void set_poll_ms(int ms) { poll_ms_ = ms; }
     // True while an utterance is being synthesised or played (for tests).
     bool busy();
+    // How long shutdown waits for the worker's end.
+    static constexpr int kShutdownWaitMs = 500;
 
   private:
     struct Job {
@@ -60,6 +65,7 @@ class SpeechWorker : public SpeechEngineBackend {
         uint64_t gen;
     };
     class Out;
+    void launch();  // under mu_, the thread not running
     void run();
     void play(Job &job);
 
@@ -71,7 +77,9 @@ class SpeechWorker : public SpeechEngineBackend {
     std::condition_variable cv_;
     std::deque<Job> jobs_;
     bool quit_ = false;
-    bool running_ = false;  // the thread runs and the synthesizer is up
+    bool ended_ = false;     // the thread has left its loop and closed the engine and sink
+    bool running_ = false;   // the thread runs and the synthesizer is up
+    bool answered_ = false;  // startup() gave TTS_OK: text is taken
     bool playing_ = false;
     std::atomic<uint64_t> gen_{0};
     std::thread thread_;

@@ -1,8 +1,10 @@
 #include "runtime/timers.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 
+#include "platform/pump.h"
 #include "platform/thread.h"
 #include "runtime/assert.h"
 #include "runtime/main.h"
@@ -41,6 +43,57 @@ struct TimerThread {
 };
 TimerThread *g_thread = nullptr;
 
+// The ticks keep to a 50 ms grid from the timer thread's start, but the thread sleeps until
+// the tick on which the first running timer runs out, or until a timer starts. The ticks in
+// between only count down; whoever starts or reads a timer brings the table up to the tick
+// that is due first, so every timer runs out on the tick it would have with a tick every
+// 50 ms. Under g_table_mu.
+using TickTime = std::chrono::steady_clock::time_point;
+constexpr std::chrono::milliseconds kTick{50};
+struct TickClock {
+    bool on = false;       // the timer thread keeps the ticks
+    TickTime base;         // the time of tick 0
+    int64_t done = 0;      // the last tick whose effect is in the table
+    bool in_tick = false;  // the thread runs tick `done`
+};
+TickClock g_clock;
+
+int64_t tick_due_now() {
+    return (std::chrono::steady_clock::now() - g_clock.base) / kTick;
+}
+
+// Ticks after `done` until the first running timer runs out; 0 when none runs.
+int64_t ticks_to_expiry() {
+    int64_t first = 0;
+    for (const Timer &t : g_timers) {
+        if (!t.count) continue;
+        int64_t k = (int64_t(t.count) + 4) / 5;
+        if (!first || k < first) first = k;
+    }
+    return first;
+}
+
+// Counts the running timers down by the ticks that are past, short of the tick on which one
+// runs out: that one is the thread's, with its callbacks.
+void catch_up() {
+    if (!g_clock.on || g_clock.in_tick) return;
+    int64_t n = tick_due_now() - g_clock.done;
+    if (n <= 0) return;
+    int64_t first = ticks_to_expiry();
+    if (g_paused.load() || !first) {
+        g_clock.done += n;  // a paused tick counts nothing
+        return;
+    }
+    if (n > first - 1) n = first - 1;
+    for (Timer &t : g_timers)
+        if (t.count) t.count -= uint32_t(5 * n);
+    g_clock.done += n;
+}
+
+void wake_thread() {
+    if (g_thread) g_thread->sleep.set();
+}
+
 bool valid(int which) {
     ASSERT(which < TIMERS && which >= 0);
     return which < TIMERS && which >= 0;
@@ -60,13 +113,45 @@ bool enter_device_lock(TimerThread *t) {
 void thread_main(void *arg) {
     TimerThread *t = static_cast<TimerThread *>(arg);
     PlatThread::set_current_priority(ThreadPriority::AboveNormal);
-    while (!t->stop.load()) {
-        if (!g_paused.load() && enter_device_lock(t)) {
-            timer_interrupt();
-            device_lock().leave();
-        }
-        t->sleep.wait(50);
+    {
+        std::lock_guard<std::mutex> g(g_table_mu);
+        g_clock = TickClock{true, std::chrono::steady_clock::now(), 0, false};
     }
+    while (!t->stop.load()) {
+        long sleep_ms = -1;  // until a timer starts
+        bool tick = false;
+        {
+            std::lock_guard<std::mutex> g(g_table_mu);
+            catch_up();
+            int64_t first = g_paused.load() ? 0 : ticks_to_expiry();
+            if (first) {
+                TickTime now = std::chrono::steady_clock::now();
+                TickTime at = g_clock.base + (g_clock.done + first) * kTick;
+                if (now >= at) {
+                    // Held up for more than a tick: the ticks lost are not made up.
+                    if (now - at >= kTick) g_clock.base += ((now - at) / kTick) * kTick;
+                    g_clock.done += first;
+                    g_clock.in_tick = true;
+                    tick = true;
+                } else {
+                    auto left = std::chrono::ceil<std::chrono::milliseconds>(at - now);
+                    sleep_ms = long(left.count());
+                }
+            }
+        }
+        if (tick) {
+            if (enter_device_lock(t)) {
+                timer_interrupt();
+                device_lock().leave();
+            }
+            std::lock_guard<std::mutex> g(g_table_mu);
+            g_clock.in_tick = false;
+            continue;
+        }
+        t->sleep.wait(sleep_ms);
+    }
+    std::lock_guard<std::mutex> g(g_table_mu);
+    g_clock.on = false;
 }
 
 }  // namespace
@@ -99,17 +184,25 @@ void timer_set(int which, uint32_t ticks, timer_callback cb) {
 
 void timer_start(int which, uint32_t ticks) {
     if (!valid(which)) return;
-    std::lock_guard<std::mutex> g(g_table_mu);
-    Timer &t = g_timers[which];
-    t.expired = 0;
-    t.reload = t.count = ticks ? ticks : 1;
+    {
+        std::lock_guard<std::mutex> g(g_table_mu);
+        catch_up();
+        Timer &t = g_timers[which];
+        t.expired = 0;
+        t.reload = t.count = ticks ? ticks : 1;
+    }
+    wake_thread();
 }
 
 void timer_restart(int which) {
     if (!valid(which)) return;
-    std::lock_guard<std::mutex> g(g_table_mu);
-    g_timers[which].count = g_timers[which].reload;
-    g_timers[which].expired = 0;
+    {
+        std::lock_guard<std::mutex> g(g_table_mu);
+        catch_up();
+        g_timers[which].count = g_timers[which].reload;
+        g_timers[which].expired = 0;
+    }
+    wake_thread();
 }
 
 void timer_stop(int which) {
@@ -133,6 +226,7 @@ void timer_free(int *which) {
 uint32_t timer_count(int which) {
     if (!valid(which)) return 0;
     std::lock_guard<std::mutex> g(g_table_mu);
+    catch_up();
     return g_timers[which].count;
 }
 
@@ -163,6 +257,7 @@ void timer_interrupt() {
     LockHold hold(device_lock());
     ASSERT(!in_timerint);
     in_timerint = true;
+    bool polled = false;  // a timer without a callback ran out: someone waits for it
     for (int i = 0; i < TIMERS; i++) {
         timer_callback cb = nullptr;
         bool fired = false;
@@ -180,8 +275,12 @@ void timer_interrupt() {
             }
         }
         if (fired && cb) cb();
+        if (fired && !cb) polled = true;
     }
     in_timerint = false;
+    // The main thread sleeps in its pump; callbacks wake it themselves when they change
+    // what it must see (keys, drawing, the status line).
+    if (polled) plat_wake();
 }
 
 bool timer_thread_start() {
@@ -205,7 +304,12 @@ bool timer_thread_running() {
     return g_thread && g_thread->thread.running();
 }
 void timer_pause(bool on) {
-    g_paused.store(on);
+    {
+        std::lock_guard<std::mutex> g(g_table_mu);
+        catch_up();
+        g_paused.store(on);
+    }
+    wake_thread();
 }
 bool timer_paused() {
     return g_paused.load();

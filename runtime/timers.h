@@ -1,6 +1,7 @@
 #pragma once
-// Software timers: 30 entries counted in 10 ms ticks by a timer thread that runs every
-// 50 ms, the way the device's firmware counts timer interrupts.
+// Software timers: 30 entries counted in 10 ms ticks, 5 at a time on a tick every 50 ms,
+// the way the device's firmware counts timer interrupts. The timer thread wakes only for
+// the ticks on which a timer runs out.
 
 #include <cstdint>
 

@@ -319,6 +319,6 @@ void tts_start_engine() {
 }
 
 void tts_engine_shutdown() {
+    // The engine's shutdown waits (a bounded time) for its worker's end: no pause after it.
     dtk_shutdown();
-    plat_sleep_ms(100);
 }

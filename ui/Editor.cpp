@@ -162,6 +162,7 @@ void Editor::SetTextFromBuffer() {
     m_iAnchor = -1;
     m_bBlockMark = 0;
     m_bCaretPlaced = 0;
+    m_iChgLo = -2;
     Rewrap(0);
 }
 
@@ -214,12 +215,29 @@ void Editor::DeleteSel() {
     memmove(m_pText + lo, m_pText + hi, size_t(m_iTextLen - hi));
     m_iTextLen -= hi - lo;
     m_pText[m_iTextLen] = 0;
+    NoteChange(lo, hi - lo, 0);
     m_bBlockMark = 0;
     m_iCaretLoc = lo;
     m_iAnchor = -1;
     m_bCaretPlaced = 0;
     ASSERT(m_iCaretLoc <= m_iTextLen);
     ASSERT(m_iTextLen >= 0);
+}
+
+void Editor::NoteChange(int at, int removed, int added) {
+    if (m_iChgLo == -2) return;  // already all new
+    int d = added - removed;
+    if (m_iChgLo < 0) {
+        m_iChgLo = at;
+        m_iChgHi = at + added;
+        m_iChgDelta = d;
+        return;
+    }
+    // One changed part that holds both.
+    m_iChgHi = m_iChgHi >= at + removed ? m_iChgHi + d : at + added;
+    if (at < m_iChgLo) m_iChgLo = at;
+    if (m_iChgHi < m_iChgLo) m_iChgHi = m_iChgLo;
+    m_iChgDelta += d;
 }
 
 void Editor::InsertText(const char *text, int rewrap) {
@@ -257,6 +275,7 @@ void Editor::InsertText(const char *text, int rewrap) {
             for (int i = 1; i < m_iLineCap && m_piLineStart[i] != -1; i++) m_piLineStart[i] = -1;
             m_iLineCount = 1;
             m_iFirstLine = 0;
+            m_iChgLo = -2;
             from = 0;
             if (n >= WORKSPACE_TRIM_AT) n = WORKSPACE_KEEP;
         }
@@ -267,6 +286,7 @@ void Editor::InsertText(const char *text, int rewrap) {
                     size_t(m_iTextLen - m_iCaretLoc) + 1);
             memcpy(m_pText + m_iCaretLoc, text, size_t(n));
             m_iTextLen += n;
+            NoteChange(m_iCaretLoc, 0, n);
             m_iCaretLoc += n;
         }
         m_iAnchor = -1;

@@ -4,6 +4,7 @@
 // between 0xAB and 0xBB.
 
 #include <cstdint>
+#include <vector>
 
 enum { EDIT_NOTEBOOK = 1, EDIT_WORKSPACE = 2, EDIT_ENTRY_LINE = 3, EDIT_ENTRY_BOX = 4 };
 
@@ -120,6 +121,20 @@ class Editor {
     int m_iKind = 0;
 
   private:
+    // The change to the text since the line table was made: the text before m_iChgLo and
+    // what follows m_iChgHi are as they were, the latter moved by m_iChgDelta. Line
+    // breaking stops where a new line start meets an old one moved by the change.
+    // m_iChgLo -1: no change; -2: the whole text is new.
+    void NoteChange(int at, int removed, int added);
+    int m_iChgLo = -2;
+    int m_iChgHi = 0;
+    int m_iChgDelta = 0;
+    // What the line table was made for: its text length, width table and line width.
+    int m_iWrapLen = 0;
+    const int *m_piWrapWidths = nullptr;
+    int m_iWrapAvail = 0;
+    std::vector<int> m_wrapFresh;  // new line starts of the changed part, reused
+
     // Puts the caret at p, extending the selection while block marking.
     void MoveTo(int p);
     void VerticalMove(int n, int down);

@@ -2,6 +2,7 @@
 // line breaking, scrolling, the row cache, the scroll bar, the caret and the two text
 // windows (workspace and notebook) of which exactly one is shown.
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -263,16 +264,25 @@ int Editor::LineOf(int pos) const {
 }
 
 void Editor::Rewrap(int from) {
+    int avail = m_iWidth - 20;
+    // A change the table can follow: lines that start past it, where an old line started
+    // before the change, are the old lines moved by it.
+    bool follow = m_iChgLo >= 0 && m_iWrapLen + m_iChgDelta == m_iTextLen &&
+                  m_piWrapWidths == m_piCharWidth && m_iWrapAvail == avail;
+    if (follow && m_iChgLo < from) from = m_iChgLo;
     int L = LineOf(from);
     int line = L > 0 ? L - 1 : 0;
-    int avail = m_iWidth - 20;
     const uint8_t *t = reinterpret_cast<const uint8_t *>(m_pText);
     int pos = m_piLineStart[line];
     if (pos < 0 || pos > m_iTextLen) {
         line = 0;
         pos = 0;
     }
-    int w = 0, b = 0;
+    int oldCount = m_iLineCount;
+    int old = line + 1;  // the first old line start not yet passed
+    m_wrapFresh.clear();
+    int start = pos, w = 0, b = 0;
+    bool met = false;
     while (pos < m_iTextLen) {
         uint8_t c = t[pos];
         int next = -1;
@@ -286,21 +296,54 @@ void Editor::Rewrap(int from) {
                 pos++;
                 continue;
             }
-            int start = m_piLineStart[line];
             if (b > start)
                 next = b;
             else
                 next = pos > start ? pos : pos + 1;
         }
         // A new line starts at next.
-        if (!GrowLineTable(line + 2)) break;
-        m_piLineStart[++line] = next;
-        pos = next;
+        if (follow) {
+            if (next >= m_iChgHi) {
+                while (old < oldCount && m_piLineStart[old] + m_iChgDelta < next) old++;
+                if (old < oldCount && m_piLineStart[old] + m_iChgDelta == next) {
+                    met = true;
+                    break;
+                }
+            }
+            m_wrapFresh.push_back(next);
+        } else {
+            if (!GrowLineTable(line + 2)) break;
+            m_piLineStart[++line] = next;
+        }
+        start = pos = next;
         w = 0;
         b = 0;
     }
+    if (follow) {
+        // The new lines of the change, then the old ones that follow it, moved.
+        int fresh = int(m_wrapFresh.size());
+        int tail = met ? oldCount - old : 0;
+        int count = line + 1 + fresh + tail;
+        if (!GrowLineTable(count)) {
+            // No memory for a larger table: the lines that fit, as a full breaking keeps.
+            tail = 0;
+            fresh = std::max(0, std::min(fresh, m_iLineCap - 2 - line));
+            count = line + 1 + fresh;
+        }
+        if (tail) {
+            memmove(m_piLineStart + line + 1 + fresh, m_piLineStart + old,
+                    size_t(tail) * sizeof(int));
+            for (int i = line + 1 + fresh; i < count; i++) m_piLineStart[i] += m_iChgDelta;
+        }
+        for (int i = 0; i < fresh; i++) m_piLineStart[line + 1 + i] = m_wrapFresh[size_t(i)];
+        line = count - 1;
+    }
     m_iLineCount = line + 1;
     for (int i = m_iLineCount; i < m_iLineCap && m_piLineStart[i] != -1; i++) m_piLineStart[i] = -1;
+    m_iChgLo = -1;
+    m_iWrapLen = m_iTextLen;
+    m_piWrapWidths = m_piCharWidth;
+    m_iWrapAvail = avail;
 }
 
 int Editor::TextWidth(const char *text, int len, int x0) const {

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/pump.h"
 #include "platform/thread.h"
 #include "runtime/assert.h"
 #include "runtime/buffer.h"
@@ -167,16 +168,21 @@ uint32_t disp_pixel(int x, int y) {
 void disp_invalidate(int x, int y, int w, int h) {
     Rect r = clip_to_face(Rect{x, y, x + w, y + h});
     if (r.left >= r.right || r.top >= r.bottom) return;
-    std::lock_guard<std::mutex> g(g_dirty_mu);
-    if (!g_dirty) {
-        g_dirty_rect = r;
-        g_dirty = true;
-    } else {
-        g_dirty_rect.left = std::min(g_dirty_rect.left, r.left);
-        g_dirty_rect.top = std::min(g_dirty_rect.top, r.top);
-        g_dirty_rect.right = std::max(g_dirty_rect.right, r.right);
-        g_dirty_rect.bottom = std::max(g_dirty_rect.bottom, r.bottom);
+    {
+        std::lock_guard<std::mutex> g(g_dirty_mu);
+        if (!g_dirty) {
+            g_dirty_rect = r;
+            g_dirty = true;
+        } else {
+            g_dirty_rect.left = std::min(g_dirty_rect.left, r.left);
+            g_dirty_rect.top = std::min(g_dirty_rect.top, r.top);
+            g_dirty_rect.right = std::max(g_dirty_rect.right, r.right);
+            g_dirty_rect.bottom = std::max(g_dirty_rect.bottom, r.bottom);
+        }
     }
+    // Drawing of other threads (the caret, lights, the status message's end) reaches the
+    // window when the main thread's pump turns the region into a repaint.
+    if (!plat_on_main_thread()) plat_wake();
 }
 
 void disp_invalidate_rect(const Rect &r) {

@@ -11,6 +11,7 @@
 
 #include "access/scan.h"
 #include "platform/clock.h"
+#include "platform/pump.h"
 #include "runtime/assert.h"
 #include "runtime/function.h"
 #include "runtime/globals.h"
@@ -124,8 +125,10 @@ void start_clock() {
 void clock_tick() {
     struct tm t = clock_local();
     if ((text_window_shown(workspace) || text_window_shown(notebook)) &&
-        t.tm_min != last_minute.load())
+        t.tm_min != last_minute.load()) {
         status_dirty = 1;
+        plat_wake();  // the main loop redraws the line; nothing else wakes it
+    }
     last_minute = t.tm_min;
     if (clock_timer >= 0) timer_restart(clock_timer);
 }

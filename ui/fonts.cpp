@@ -1,10 +1,12 @@
 #include "ui/fonts.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 
 #include "platform/text.h"
+#include "platform/thread.h"
 #include "ui/display.h"
 
 const int font_nominal_height[7] = {12, 16, 18, 21, 23, 31, 42};
@@ -89,4 +91,10 @@ const DeviceFont &fonts_get(int index) {
 bool fonts_loaded() {
     std::call_once(g_once, build_all);
     return g_loaded;
+}
+
+void fonts_build_early() {
+    static PlatThread builder;
+    // An early exit waits for the builder before the fonts are destroyed.
+    if (builder.start([](void *) { fonts_loaded(); }, nullptr)) atexit([] { builder.wait(-1); });
 }

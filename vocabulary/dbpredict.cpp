@@ -215,6 +215,12 @@ void flash_thread(void *arg) {
     g_flash_run = 0;
 }
 
+// The icon prediction waits for the thread's end in the pump, which its end wakes.
+void flash_thread_main(void *arg) {
+    flash_thread(arg);
+    plat_wake();
+}
+
 bool flash_thread_running() {
     return g_flash && g_flash->running();
 }
@@ -489,7 +495,7 @@ void db_show_sequence(const uint8_t *icons, int count) {
     memcpy(job->icons, icons, size_t(job->count));
     g_flash = new PlatThread;
     g_flash_run = 1;
-    if (!g_flash->start(flash_thread, job)) {
+    if (!g_flash->start(flash_thread_main, job)) {
         g_flash_run = 0;
         delete job;
         return;

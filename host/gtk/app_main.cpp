@@ -11,6 +11,7 @@
 #include "platform/path.h"
 #include "runtime/main.h"
 #include "runtime/timers.h"
+#include "ui/fonts.h"
 
 namespace {
 // The timer thread runs from before the window exists until the exit handlers.
@@ -24,12 +25,14 @@ int main(int, char **) {
     // The data folder is the folder that is current at start.
     char cwd[4096];
     path_set_data_folder(getcwd(cwd, sizeof cwd) ? cwd : ".");
+    // The fonts and the speech engine load on their own threads while GTK opens the display.
+    fonts_build_early();
+    plat_alsa_install();
+    plat_espeak_install(alsa_wave_sink());
     if (!plat_gtk_init()) {
         fprintf(stderr, "kelvador-zavo: cannot open the display\n");
         return 1;
     }
-    plat_alsa_install();
-    plat_espeak_install(alsa_wave_sink());
     // The volume as it is now is what every way out puts back.
     mixer_open();
     // The device ends the process itself (Shutdown); WinMain returns only when start-up

@@ -54,5 +54,6 @@ class EspeakSynth : public Synthesizer {
 void plat_espeak_install(WaveSink *sink) {
     static EspeakSynth synth;
     static SpeechWorker *worker = new SpeechWorker(&synth, sink);  // lives to the end
+    worker->prepare();
     plat_set_speech_engine(worker);
 }

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <glib-unix.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -13,6 +14,8 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/gtk/dialog_gtk.h"
@@ -138,14 +141,17 @@ public:
     bool menu_shown() override { return menubar_ && gtk_widget_get_visible(menubar_); }
     void menu_set_label(int id, const std::string &label) override;
     void menu_enable(int id, bool on) override {
+        as_built_ = false;
         auto it = items_.find(id);
         if (it != items_.end()) gtk_widget_set_sensitive(it->second, on);
     }
     void menu_enable_popup(int index, bool on) override {
+        as_built_ = false;
         if (index >= 0 && index < int(tops_.size())) gtk_widget_set_sensitive(tops_[index], on);
     }
     void menu_enable_subpopup(int index, int position, bool on) override;
     void menu_delete(int id) override {
+        as_built_ = false;
         auto it = items_.find(id);
         if (it == items_.end()) return;
         gtk_widget_destroy(it->second);
@@ -167,14 +173,16 @@ private:
     static gboolean on_button(GtkWidget *, GdkEventButton *ev, gpointer self);
     static gboolean on_focus(GtkWidget *, GdkEventFocus *ev, gpointer self);
     static void on_item(GtkMenuItem *item, gpointer self);
-    static gboolean on_wake_timer(gpointer) { return G_SOURCE_CONTINUE; }
 
     GtkWidget *win_ = nullptr, *box_ = nullptr, *menubar_ = nullptr, *area_ = nullptr;
+    // The rows the menu bar was built from, while nothing changed it since: a menu set to
+    // the same rows again keeps its items.
+    std::vector<std::tuple<int, int, std::string, bool>> built_;
+    bool as_built_ = false;
     std::map<int, GtkWidget *> items_;
     std::vector<GtkWidget *> tops_;
     std::vector<Accel> accels_;
     WindowHandlers h_;
-    guint timer_ = 0;
 };
 
 GtkPump g_pump;
@@ -281,16 +289,14 @@ bool GtkFaceWindow::create(const std::string &title, int x, int y, bool centred,
             gtk_window_move(GTK_WINDOW(win_), wx + (x - fx), wy + (y - fy));
         }
     }
-    timer_ = g_timeout_add(100, on_wake_timer, nullptr);
     return true;
 }
 
 void GtkFaceWindow::destroy() {
-    if (timer_) g_source_remove(timer_);
-    timer_ = 0;
     if (win_) gtk_widget_destroy(win_);
     g_face_window = nullptr;
     win_ = box_ = menubar_ = area_ = nullptr;
+    as_built_ = false;
     items_.clear();
     tops_.clear();
 }
@@ -446,6 +452,11 @@ GtkWidget *GtkFaceWindow::make_item(const MenuRow &row) {
 
 void GtkFaceWindow::menu_set(const std::vector<MenuRow> &rows) {
     if (!menubar_) return;
+    std::vector<std::tuple<int, int, std::string, bool>> key;
+    for (const MenuRow &r : rows) key.emplace_back(r.kind, r.id, r.label ? r.label : "", r.grayed);
+    if (as_built_ && key == built_) return;
+    built_ = std::move(key);
+    as_built_ = true;
     GList *kids = gtk_container_get_children(GTK_CONTAINER(menubar_));
     for (GList *k = kids; k; k = k->next) gtk_widget_destroy(GTK_WIDGET(k->data));
     g_list_free(kids);
@@ -488,6 +499,7 @@ void GtkFaceWindow::menu_show(bool on) {
 }
 
 void GtkFaceWindow::menu_set_label(int id, const std::string &label) {
+    as_built_ = false;
     auto it = items_.find(id);
     if (it == items_.end()) return;
     gtk_menu_item_set_label(GTK_MENU_ITEM(it->second), mnemonic_label(label).c_str());
@@ -507,6 +519,7 @@ void GtkFaceWindow::menu_enable_subpopup(int index, int position, bool on) {
 }
 
 void GtkFaceWindow::menu_append(int popup_index, int id, const std::string &label) {
+    as_built_ = false;
     if (popup_index < 0 || popup_index >= int(tops_.size())) return;
     GtkWidget *sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(tops_[popup_index]));
     if (!sub) return;
@@ -609,6 +622,9 @@ bool single_instance(const std::string &class_name, void (*on_raise)()) {
 
 bool plat_gtk_init() {
     gdk_set_allowed_backends("x11");
+    // The menu bar's text needs fontconfig's configuration, which takes a while to read:
+    // read it while the display opens.
+    std::thread([] { FcInit(); }).detach();
     if (!gtk_init_check(nullptr, nullptr)) return false;
     setlocale(LC_NUMERIC, "C");
     // F10 belongs to the device, not to the menu bar.

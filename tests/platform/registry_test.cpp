@@ -44,6 +44,26 @@ TEST(Registry, RoundTripAcrossARestart) {
     EXPECT_FALSE(r.get_dword(kPrefs, "ShowTips", d));  // wrong type
 }
 
+TEST(Registry, ABatchWritesItsChangesOnceAtItsEnd) {
+    TempDataFolder dir;
+    std::string file = dir.path() + "/registry.reg";
+    RegStore r;
+    ASSERT_TRUE(r.load(file));
+    r.set_dword(kPrefs, "A", 1);
+    {
+        RegBatch batch(r);
+        EXPECT_TRUE(r.set_dword(kPrefs, "X", 2));
+        EXPECT_TRUE(r.set_dword(kPrefs, "Y", 3));
+        uint32_t d = 0;
+        EXPECT_TRUE(r.get_dword(kPrefs, "X", d));  // the store has them at once
+        EXPECT_EQ(dir.read("registry.reg").find("\"X\""), std::string::npos);
+    }
+    std::string text = dir.read("registry.reg");
+    EXPECT_NE(text.find("\"A\"=dword:00000001"), std::string::npos);
+    EXPECT_NE(text.find("\"X\"=dword:00000002"), std::string::npos);
+    EXPECT_NE(text.find("\"Y\"=dword:00000003"), std::string::npos);
+}
+
 TEST(Registry, SubkeysAndDeletion) {
     RegStore r;
     r.set_string("HKEY_LOCAL_MACHINE\\Software\\A\\recent\\1", "x", "1");

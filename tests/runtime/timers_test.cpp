@@ -161,3 +161,47 @@ TEST_F(Timers, ThreadTicksAndStops) {
     timer_thread_stop(150);
     EXPECT_FALSE(timer_thread_running());
 }
+
+namespace {
+std::atomic<int> g_short_fired{0}, g_short_at_long{-1};
+int g_short = -1;
+void short_fired() {
+    g_short_fired++;
+    timer_restart(g_short);
+}
+void long_fired() {
+    g_short_at_long = g_short_fired.load();
+}
+}  // namespace
+
+TEST_F(Timers, SleepingThreadKeepsEveryTick) {
+    // The thread sleeps between the ticks on which timers run out; the ticks in between
+    // still count. A 5-tick timer restarted by its callback runs out on every tick, so a
+    // 12-tick timer started with it runs out on its third firing (ticks 1, 2, 3).
+    g_short_fired = 0;
+    g_short_at_long = -1;
+    g_short = timer_alloc();
+    int lng = timer_alloc();
+    int slow = timer_alloc();
+    timer_set(g_short, 5, short_fired);
+    timer_set(lng, 12, long_fired);
+    timer_start(slow, 100000);  // far off: the thread would sleep ~8 minutes for it
+    ASSERT_TRUE(timer_thread_start());
+    plat_sleep_ms(120);
+    // Read back, the far timer has lost 5 ticks for every 50 ms gone.
+    EXPECT_LE(timer_count(slow), 100000u - 10u);
+    EXPECT_EQ(timer_expired(slow), 0);
+    // A start wakes the sleeping thread.
+    timer_restart(g_short);
+    timer_restart(lng);
+    for (int i = 0; i < 500 && g_short_at_long < 0; i++) plat_sleep_ms(10);
+    EXPECT_EQ(g_short_at_long.load(), 3);
+    timer_stop(g_short);
+    int delay = timer_alloc();
+    timer_start(delay, 1);
+    for (int i = 0; i < 500 && !timer_expired(delay); i++) plat_sleep_ms(10);
+    EXPECT_EQ(timer_expired(delay), 1);
+    timer_thread_stop(150);
+    EXPECT_FALSE(timer_thread_running());
+    EXPECT_TRUE(reports.reports().empty());
+}

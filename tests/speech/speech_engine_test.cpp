@@ -194,6 +194,58 @@ TEST_F(Worker, ResetDropsPendingMarksAndQueuedText) {
     EXPECT_EQ(marks(), std::vector<int>({1, 2}));
 }
 
+TEST_F(Worker, ShutdownWaitsForTheWorkersEndThenStopsWaiting) {
+    // The worker is idle: shutdown returns once it has closed the engine and the sink.
+    worker.shutdown();
+    EXPECT_EQ(synth.terminated, 1);
+    EXPECT_FALSE(sink.opened);
+}
+
+// A synthesizer whose end hangs until it is let go.
+class StuckSynth : public FakeSynth {
+  public:
+    void terminate() override {
+        while (!let_go) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ended = true;
+    }
+    std::atomic<bool> let_go{false}, ended{false};
+};
+
+TEST(WorkerStop, AWorkerThatHangsDoesNotHoldUpTheShutdown) {
+    // Kept past the test: the worker's thread still uses them after shutdown returned.
+    static StuckSynth synth;
+    static FakeWaveSink sink;
+    static SpeechWorker w(&synth, &sink);
+    ASSERT_EQ(w.startup(on_mark), TTS_OK);
+    auto t0 = std::chrono::steady_clock::now();
+    w.shutdown();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+    EXPECT_FALSE(synth.ended);
+    synth.let_go = true;
+    EXPECT_NE(w.speak("x", 0), 0);  // shut down all the same
+    // Let go, it ends on its own.
+    EXPECT_TRUE(wait_until([] { return synth.ended.load(); }));
+}
+
+TEST(WorkerStart, APreparedEngineAnswersAtStartupAndTakesTextOnlyThen) {
+    FakeSynth synth;
+    FakeWaveSink sink;
+    SpeechWorker w(&synth, &sink);
+    w.prepare();
+    EXPECT_EQ(w.speak("x", 0), -1);
+    EXPECT_EQ(w.startup(on_mark), TTS_OK);
+    EXPECT_EQ(w.speak("x", 0), 0);
+    w.shutdown();
+    EXPECT_EQ(synth.terminated, 1);
+
+    FakeSynth bad;
+    bad.result = TTS_NO_DICTIONARY;
+    SpeechWorker w2(&bad, &sink);
+    w2.prepare();
+    EXPECT_EQ(w2.startup(on_mark), TTS_NO_DICTIONARY);
+    EXPECT_NE(w2.speak("x", 0), 0);
+}
+
 TEST(WorkerStart, FailuresAreResultsNotExits) {
     FakeSynth synth;
     FakeWaveSink sink;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -531,4 +532,83 @@ TEST_F(EditorTest, ADeletionDrawnBeforeItsLineBreakingReadsOnlyTheText) {
     EXPECT_EQ(text(w), "li");
     w->Rewrap(0);
     EXPECT_EQ(w->m_iLineCount, 1);
+}
+
+TEST_F(EditorTest, LineTableAfterEditsEqualsAFreshBreaking) {
+    // Line breaking after an edit stops where the old lines resume, moved by the change;
+    // the table must stay what breaking the whole text anew gives.
+    Editor e(EDIT_NOTEBOOK, 20000, nullptr);
+    Editor fresh(EDIT_NOTEBOOK, 20000, nullptr);
+    std::mt19937 rng(19);
+    auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+    auto piece = [&](int n) {
+        static const char kinds[] = "aaaaaaaabcdeiou   \t\x80.,\r";
+        std::string s;
+        for (int i = 0; i < n; i++) {
+            char c = kinds[pick(int(sizeof kinds) - 1)];
+            s += c;
+            if (c == '\r' && pick(3)) s += '\n';
+        }
+        if (!pick(8)) s += std::string(size_t(80 + pick(80)), 'w');  // longer than a line
+        return s;
+    };
+    auto check = [&](int step) {
+        memcpy(fresh.m_pText, e.m_pText, size_t(e.m_iTextLen) + 1);
+        fresh.SetTextFromBuffer();
+        ASSERT_EQ(lines(&e), lines(&fresh)) << "step " << step;
+        if (e.m_iLineCount < e.m_iLineCap) {
+            ASSERT_EQ(e.m_piLineStart[e.m_iLineCount], -1) << "step " << step;
+        }
+    };
+    std::string start = piece(3000);
+    memcpy(e.m_pText, start.data(), start.size() + 1);
+    e.SetTextFromBuffer();
+    for (int step = 0; step < 3000; step++) {
+        int len = e.m_iTextLen;
+        int at = pick(len + 1);
+        switch (pick(6)) {
+            case 0:  // type at a place
+            case 1:
+                e.SetSel(at, at);
+                e.InsertText(piece(1 + pick(pick(4) ? 3 : 40)).c_str(), 1);
+                break;
+            case 2: {  // delete a range
+                int to = std::min(len, at + 1 + pick(pick(4) ? 3 : 200));
+                e.SetSel(at, to);
+                e.DeleteSel();
+                e.Rewrap(at);
+                break;
+            }
+            case 3:  // replace a selection
+                e.SetSel(at, std::min(len, at + pick(30)));
+                e.InsertText(piece(pick(30)).c_str(), 1);
+                break;
+            case 4:  // delete before the caret
+                e.SetSel(at, at);
+                e.DeleteChar();
+                break;
+            default: {  // two edits, one breaking from the first
+                int other = pick(len + 1);
+                e.SetSel(at, at);
+                e.InsertText(piece(1 + pick(10)).c_str(), 0);
+                e.SetSel(other, other);
+                e.InsertText(piece(1 + pick(10)).c_str(), 0);
+                e.Rewrap(std::min(at, other));
+                break;
+            }
+        }
+        check(step);
+        if (HasFatalFailure()) return;
+        if (e.m_iTextLen > 15000) {
+            e.SetSel(0, 10000);
+            e.DeleteSel();
+            e.Rewrap(0);
+        }
+        if (step == 1500) {  // another font breaks everything anew
+            e.SetFont(6);
+            fresh.SetFont(6);
+            e.Rewrap(0);
+        }
+    }
+    EXPECT_GT(e.m_iLineCount, 20);
 }
