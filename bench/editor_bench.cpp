@@ -51,6 +51,7 @@ std::string prose(long n) {
 Editor *editor_with(int kind, long n, double at) {
     device_screen();
     editor_reset_for_test();
+    timer_reset_all_for_test();  // every editor takes its caret timer
     int max = kind == EDIT_NOTEBOOK ? NOTEBOOK_MAX_LEN : WORKSPACE_MAX_LEN;
     Editor *e = new Editor(kind, max, nullptr);
     if (kind == EDIT_NOTEBOOK) notebook = e; else workspace = e;
