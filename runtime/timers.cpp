@@ -65,7 +65,8 @@ int64_t tick_due_now() {
 // Ticks after `done` until the first running timer runs out; 0 when none runs.
 int64_t ticks_to_expiry() {
     int64_t first = 0;
-    for (const Timer &t : g_timers) {
+    for (int i = 0; i < TIMERS; i++) {
+        const Timer &t = g_timers[i];
         if (!t.count) continue;
         int64_t k = (int64_t(t.count) + 4) / 5;
         if (!first || k < first) first = k;
@@ -85,8 +86,8 @@ void catch_up() {
         return;
     }
     if (n > first - 1) n = first - 1;
-    for (Timer &t : g_timers)
-        if (t.count) t.count -= uint32_t(5 * n);
+    for (int i = 0; i < TIMERS; i++)
+        if (g_timers[i].count) g_timers[i].count -= uint32_t(5 * n);
     g_clock.done += n;
 }
 
