@@ -64,6 +64,20 @@ int hexval(char c) {
 // The store holds some hundred short lines; a file this large is not one of ours.
 constexpr size_t kRegistryCap = size_t(4) << 20;
 
+namespace {
+bool same_value(const RegValue &a, const RegValue &b) {
+    if (a.type != b.type) return false;
+    switch (a.type) {
+        case RegType::String:
+            return a.text == b.text;
+        case RegType::Dword:
+            return a.dword == b.dword;
+        default:
+            return a.bytes == b.bytes;
+    }
+}
+}  // namespace
+
 RegStore::Key *RegStore::find_key(const std::string &key) {
     std::string k = trim_slashes(key);
     for (Key &x : keys_)
@@ -86,7 +100,9 @@ bool RegStore::changed() {
         batch_dirty_ = true;
         return true;
     }
-    return autosave_ && !path_.empty() ? save() : true;
+    if (!autosave_ || path_.empty()) return true;
+    unsaved_ = !save();
+    return !unsaved_;
 }
 
 RegBatch::RegBatch(RegStore &r) : r_(r) {
@@ -330,6 +346,8 @@ bool RegStore::set(const std::string &key, const std::string &name, const RegVal
     Key &k = make_key(key);
     for (auto &nv : k.values)
         if (key_equal(nv.first, name)) {
+            // The same value again leaves the file as it is (unless a write of it failed).
+            if (same_value(nv.second, v) && !unsaved_) return true;
             nv.second = v;
             return changed();
         }

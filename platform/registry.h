@@ -75,6 +75,7 @@ private:
     std::vector<Key> keys_;
     std::string path_;
     bool autosave_ = true;
+    bool unsaved_ = false;      // the last write of a change failed
     int batch_ = 0;             // RegBatch holds open on the store
     bool batch_dirty_ = false;  // a change waits for the batch's end
 };

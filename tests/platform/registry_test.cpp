@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include "platform/file.h"
 #include "tests/support.h"
@@ -44,7 +45,7 @@ TEST(Registry, RoundTripAcrossARestart) {
     EXPECT_FALSE(r.get_dword(kPrefs, "ShowTips", d));  // wrong type
 }
 
-TEST(Registry, ABatchWritesItsChangesOnceAtItsEnd) {
+TEST(Registry, WritesOnlyChangesAndABatchOnceAtItsEnd) {
     TempDataFolder dir;
     std::string file = dir.path() + "/registry.reg";
     RegStore r;
@@ -62,6 +63,24 @@ TEST(Registry, ABatchWritesItsChangesOnceAtItsEnd) {
     EXPECT_NE(text.find("\"A\"=dword:00000001"), std::string::npos);
     EXPECT_NE(text.find("\"X\"=dword:00000002"), std::string::npos);
     EXPECT_NE(text.find("\"Y\"=dword:00000003"), std::string::npos);
+
+    // The same value again writes nothing; another one is written at once.
+    dir.write("registry.reg", "REGEDIT4\n");
+    EXPECT_TRUE(r.set_dword(kPrefs, "X", 2));
+    EXPECT_EQ(dir.read("registry.reg"), "REGEDIT4\n");
+    EXPECT_TRUE(r.set_dword(kPrefs, "X", 4));
+    EXPECT_NE(dir.read("registry.reg").find("\"Y\"=dword:00000003"), std::string::npos);
+}
+
+TEST(Registry, AValueWhoseWriteFailedIsWrittenWhenSetAgain) {
+    TempDataFolder dir;
+    dir.write("blocked", "a file where the folder should be");
+    RegStore r;
+    ASSERT_TRUE(r.load(dir.path() + "/blocked/registry.reg"));
+    EXPECT_FALSE(r.set_dword(kPrefs, "X", 1));
+    ASSERT_EQ(unlink((dir.path() + "/blocked").c_str()), 0);
+    EXPECT_TRUE(r.set_dword(kPrefs, "X", 1));
+    EXPECT_NE(dir.read("blocked/registry.reg").find("\"X\"=dword:00000001"), std::string::npos);
 }
 
 TEST(Registry, SubkeysAndDeletion) {
