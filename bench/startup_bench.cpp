@@ -274,10 +274,9 @@ int main(int argc, char **argv) {
     for (const Row &row : rows) {
         Stat a = stat_of(column(app, [&](const Run &r) { return r.*row.field; }));
         Stat b = stat_of(column(bare, [&](const Run &r) { return r.*row.field; }));
-        char ratio[16] = "";
-        if (b.median > 0) snprintf(ratio, sizeof ratio, "%.2f", a.median / b.median);
-        printf("%-50s %9.1f / %7.1f %9.1f / %7.1f %7s\n", row.name, a.median, a.min, b.median,
-               b.min, ratio);
+        printf("%-50s %9.1f / %7.1f %9.1f / %7.1f", row.name, a.median, a.min, b.median, b.min);
+        if (b.median > 0) printf(" %7.2f", a.median / b.median);
+        printf("\n");
     }
     return app_ok == size_t(runs) && bare_ok == size_t(runs) ? 0 : 1;
 }
