@@ -541,7 +541,7 @@ TEST_F(EditorTest, LineTableAfterEditsEqualsAFreshBreaking) {
     Editor fresh(EDIT_NOTEBOOK, 20000, nullptr);
     std::mt19937 rng(19);
     auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
-    auto piece = [&](int n) {
+    auto chunk = [&](int n) {
         static const char kinds[] = "aaaaaaaabcdeiou   \t\x80.,\r";
         std::string s;
         for (int i = 0; i < n; i++) {
@@ -560,7 +560,7 @@ TEST_F(EditorTest, LineTableAfterEditsEqualsAFreshBreaking) {
             ASSERT_EQ(e.m_piLineStart[e.m_iLineCount], -1) << "step " << step;
         }
     };
-    std::string start = piece(3000);
+    std::string start = chunk(3000);
     memcpy(e.m_pText, start.data(), start.size() + 1);
     e.SetTextFromBuffer();
     for (int step = 0; step < 3000; step++) {
@@ -570,7 +570,7 @@ TEST_F(EditorTest, LineTableAfterEditsEqualsAFreshBreaking) {
             case 0:  // type at a place
             case 1:
                 e.SetSel(at, at);
-                e.InsertText(piece(1 + pick(pick(4) ? 3 : 40)).c_str(), 1);
+                e.InsertText(chunk(1 + pick(pick(4) ? 3 : 40)).c_str(), 1);
                 break;
             case 2: {  // delete a range
                 int to = std::min(len, at + 1 + pick(pick(4) ? 3 : 200));
@@ -581,7 +581,7 @@ TEST_F(EditorTest, LineTableAfterEditsEqualsAFreshBreaking) {
             }
             case 3:  // replace a selection
                 e.SetSel(at, std::min(len, at + pick(30)));
-                e.InsertText(piece(pick(30)).c_str(), 1);
+                e.InsertText(chunk(pick(30)).c_str(), 1);
                 break;
             case 4:  // delete before the caret
                 e.SetSel(at, at);
@@ -590,9 +590,9 @@ TEST_F(EditorTest, LineTableAfterEditsEqualsAFreshBreaking) {
             default: {  // two edits, one breaking from the first
                 int other = pick(len + 1);
                 e.SetSel(at, at);
-                e.InsertText(piece(1 + pick(10)).c_str(), 0);
+                e.InsertText(chunk(1 + pick(10)).c_str(), 0);
                 e.SetSel(other, other);
-                e.InsertText(piece(1 + pick(10)).c_str(), 0);
+                e.InsertText(chunk(1 + pick(10)).c_str(), 0);
                 e.Rewrap(std::min(at, other));
                 break;
             }
