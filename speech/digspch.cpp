@@ -22,6 +22,7 @@
 #include "speech/Speech.h"
 #include "speech/digspch_rec.h"
 #include "speech/g711.h"
+#include "speech/gsm610.h"
 #include "ui/debug.h"
 #include "ui/display.h"
 #include "ui/menu.h"
@@ -180,6 +181,7 @@ bool rsp_wave_playable(const RspWave &w) {
         case RSP_TAG_PCM: return w.bits == 8 || w.bits == 16;
         case RSP_TAG_ALAW:
         case RSP_TAG_MULAW: return w.bits == 8;
+        case RSP_TAG_GSM: return w.channels == 1 && w.align == GSM_BLOCK_BYTES;
         default: return false;
     }
 }
@@ -216,10 +218,12 @@ void rsp_play_thread(void *) {
     bool ok = file_read_all(path_host(name), file) && rsp_parse_wav(file.data(), file.size(), &w) &&
               rsp_wave_playable(w);
     WaveFormat out_fmt;
+    bool gsm = false;
     if (ok) {
         bool companded = w.tag == RSP_TAG_ALAW || w.tag == RSP_TAG_MULAW;
+        gsm = w.tag == RSP_TAG_GSM;
         g_decode = companded ? w.tag : 0;
-        out_fmt.bits = companded ? 16 : w.bits;
+        out_fmt.bits = companded || gsm ? 16 : w.bits;
         out_fmt.channels = w.channels;
         out_fmt.rate = w.rate;
         r.format = w;
@@ -231,13 +235,17 @@ void rsp_play_thread(void *) {
     }
     spch_mark = 1;
 
-    // Whole frames of the file, read per slot; companded bytes become two bytes each.
-    size_t in_frame = size_t(w.channels) * size_t(g_decode ? 1 : w.bits / 8);
+    // Whole frames (GSM: whole blocks) of the file per slot; companded bytes become two
+    // bytes each, a GSM block 640.
+    size_t in_frame = gsm ? GSM_BLOCK_BYTES : size_t(w.channels) * size_t(g_decode ? 1 : w.bits / 8);
     size_t read_size = g_decode ? kSlotBytes / 2 : kSlotBytes;
     read_size -= read_size % in_frame;
     size_t end = w.data + w.length - (w.length % in_frame);
     size_t piece = size_t(out_fmt.rate / 10) * size_t(out_fmt.frame_bytes());  // 100 ms
     if (piece == 0) piece = size_t(out_fmt.frame_bytes());
+    std::unique_ptr<Gsm610Decoder> gsm_dec;
+    std::vector<int16_t> gsm_out;
+    if (gsm) gsm_dec.reset(new Gsm610Decoder);
     size_t pos = w.data;
     int slot = 0;
     bool failed = false;
@@ -247,15 +255,23 @@ void rsp_play_thread(void *) {
         uint8_t *buf = r.buffer + size_t(slot) * kSlotBytes;
         memcpy(buf, file.data() + pos, n);
         pos += n;
+        const uint8_t *play = buf;
         size_t bytes = n;
         if (g_decode) {
             decode_in_place(buf, n, g_decode == RSP_TAG_ALAW);
             bytes = 2 * n;
+        } else if (gsm) {
+            size_t blocks = n / GSM_BLOCK_BYTES;
+            gsm_out.assign(blocks * GSM_BLOCK_SAMPLES, 0);
+            for (size_t b = 0; b < blocks; b++)
+                gsm_dec->decode(buf + b * GSM_BLOCK_BYTES, gsm_out.data() + b * GSM_BLOCK_SAMPLES);
+            play = reinterpret_cast<const uint8_t *>(gsm_out.data());
+            bytes = gsm_out.size() * 2;
         }
         // At most 100 ms per write, so a stop is seen between writes.
         for (size_t at = 0; at < bytes && !r.stop; at += piece) {
             size_t m = bytes - at < piece ? bytes - at : piece;
-            if (!out->write(buf + at, m)) {
+            if (!out->write(play + at, m)) {
                 failed = true;
                 break;
             }
@@ -315,6 +331,7 @@ bool import_playable(const std::vector<uint8_t> &f) {
     static const uint8_t kAsf[8] = {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11};
     if (f.size() >= 8 && memcmp(f.data(), kAsf, 8) == 0) return false;
     if (f.size() >= 4 && memcmp(f.data(), "RIFF", 4) == 0) {
+        // Only encodings that playback takes: PCM of 8 or 16 bits, A-law, mu-law, GSM 6.10.
         RspWave w;
         if (rsp_parse_wav(f.data(), f.size(), &w) && !rsp_wave_playable(w)) return false;
     }

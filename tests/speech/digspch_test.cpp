@@ -1,6 +1,7 @@
 // Recorded speech: file names, A-law, recording through the fake input, playback through the
 // fake output, and keeping the files in step with keys.
 
+#include <gsm.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -238,6 +239,37 @@ TEST_F(Rsp, ALawIsDecodedToSixteenBitsWhilePlaying) {
     const int expect[] = {8, 32256, -32256, 1008};
     for (int i = 0; i < 4; i++)
         EXPECT_EQ(int16_t(out.bytes[2 * i] | out.bytes[2 * i + 1] << 8), expect[i]);
+    EXPECT_TRUE(spoke_next(texts()));
+}
+
+TEST_F(Rsp, GsmBlocksAreDecodedWhilePlaying) {
+    // Two blocks of a loud tone, packed the WAV way.
+    gsm g = gsm_create();
+    int one = 1;
+    gsm_option(g, GSM_OPT_WAV49, &one);
+    std::string data;
+    for (int f = 0; f < 4; f++) {
+        gsm_signal pcm[160];
+        for (int i = 0; i < 160; i++) pcm[i] = gsm_signal(10000 * std::sin((f * 160 + i) * 0.3));
+        gsm_byte frame[33];
+        gsm_encode(g, pcm, frame);
+        data.append(reinterpret_cast<char *>(frame), f % 2 ? 32 : 33);
+    }
+    gsm_destroy(g);
+    ASSERT_EQ(data.size(), 130u);
+    dir.write("RSP/1/M12.WAV", riff(chunk("fmt ", fmt_body(49, 1, 8000, 65, 0) + le16s(2) + le16s(320)) +
+                                    chunk("data", data + "xyz")));  // a part block is left out
+    queue_recording_then_text();
+    ASSERT_TRUE(run_posted());
+    EXPECT_EQ(out.format.bits, 16);
+    EXPECT_EQ(out.format.rate, 8000);
+    ASSERT_EQ(out.bytes.size(), 2u * 640);
+    int peak = 0;
+    for (size_t i = 0; i + 1 < out.bytes.size(); i += 2) {
+        int v = std::abs(int16_t(out.bytes[i] | out.bytes[i + 1] << 8));
+        if (v > peak) peak = v;
+    }
+    EXPECT_GT(peak, 3000);
     EXPECT_TRUE(spoke_next(texts()));
 }
 
