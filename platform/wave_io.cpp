@@ -8,10 +8,18 @@ std::atomic<WaveOutput *> g_output{nullptr};
 std::atomic<WaveInput *> g_input{nullptr};
 }  // namespace
 
-void plat_set_wave_output(WaveOutput *o) { g_output = o; }
-WaveOutput *plat_wave_output() { return g_output; }
-void plat_set_wave_input(WaveInput *i) { g_input = i; }
-WaveInput *plat_wave_input() { return g_input; }
+void plat_set_wave_output(WaveOutput *o) {
+    g_output = o;
+}
+WaveOutput *plat_wave_output() {
+    return g_output;
+}
+void plat_set_wave_input(WaveInput *i) {
+    g_input = i;
+}
+WaveInput *plat_wave_input() {
+    return g_input;
+}
 
 bool FakeWaveOutput::open(const WaveFormat &fmt) {
     std::lock_guard<std::mutex> g(mu);
@@ -57,7 +65,8 @@ void FakeWaveOutput::close() {
 
 void FakeWaveOutput::advance(long frames) {
     std::lock_guard<std::mutex> g(mu);
-    played_frames = played_frames + frames > written_frames ? written_frames : played_frames + frames;
+    played_frames =
+        played_frames + frames > written_frames ? written_frames : played_frames + frames;
     cv.notify_all();
 }
 

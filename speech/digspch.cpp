@@ -54,8 +54,12 @@ void make_name(char *out, const uint8_t *codes, int count, int letter, int area)
     snprintf(out + n, size_t(64 - n), ".WAV");
 }
 
-uint16_t le16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t le32(const uint8_t *p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); }
+uint16_t le16(const uint8_t *p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
+uint32_t le32(const uint8_t *p) {
+    return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24);
+}
 
 PlatThread *g_thread = nullptr;
 
@@ -178,11 +182,15 @@ bool rsp_parse_wav(const uint8_t *p, size_t size, RspWave *w) {
 bool rsp_wave_playable(const RspWave &w) {
     if (w.channels == 0 || w.rate <= 0 || w.align == 0) return false;
     switch (w.tag) {
-        case RSP_TAG_PCM: return w.bits == 8 || w.bits == 16;
+        case RSP_TAG_PCM:
+            return w.bits == 8 || w.bits == 16;
         case RSP_TAG_ALAW:
-        case RSP_TAG_MULAW: return w.bits == 8;
-        case RSP_TAG_GSM: return w.channels == 1 && w.align == GSM_BLOCK_BYTES;
-        default: return false;
+        case RSP_TAG_MULAW:
+            return w.bits == 8;
+        case RSP_TAG_GSM:
+            return w.channels == 1 && w.align == GSM_BLOCK_BYTES;
+        default:
+            return false;
     }
 }
 
@@ -237,7 +245,8 @@ void rsp_play_thread(void *) {
 
     // Whole frames (GSM: whole blocks) of the file per slot; companded bytes become two
     // bytes each, a GSM block 640.
-    size_t in_frame = gsm ? GSM_BLOCK_BYTES : size_t(w.channels) * size_t(g_decode ? 1 : w.bits / 8);
+    size_t in_frame =
+        gsm ? GSM_BLOCK_BYTES : size_t(w.channels) * size_t(g_decode ? 1 : w.bits / 8);
     size_t read_size = g_decode ? kSlotBytes / 2 : kSlotBytes;
     read_size -= read_size % in_frame;
     size_t end = w.data + w.length - (w.length % in_frame);

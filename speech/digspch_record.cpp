@@ -38,7 +38,9 @@ constexpr int kPiece = 441;        // frames per read of the capture thread
 constexpr int kHeaderBytes = 58;
 constexpr int kBarLength = 20;
 
-void put16(uint8_t *p, uint32_t v) { p[0] = uint8_t(v), p[1] = uint8_t(v >> 8); }
+void put16(uint8_t *p, uint32_t v) {
+    p[0] = uint8_t(v), p[1] = uint8_t(v >> 8);
+}
 void put32(uint8_t *p, uint32_t v) {
     put16(p, v);
     put16(p + 2, v >> 16);
@@ -108,9 +110,10 @@ bool writer_start(WavWriter &w, FILE *f) {
     return w.thread.start(writer_thread, &w);
 }
 
+// The writer frees a buffer within 10 ms of writing it; should the input outrun the disk,
+// the filling side waits for it rather than refilling a buffer that is still to be written.
 void writer_switch(WavWriter &w) {
-    ASSERT(w.next != w.fill);
-    ASSERT(!w.dirty[w.next]);
+    while (w.next == w.fill || w.dirty[w.next]) plat_sleep_ms(1);
     w.fill = w.next.load();
 }
 
@@ -131,7 +134,7 @@ void writer_put(WavWriter &w, const uint8_t *p, size_t n) {
 
 void writer_stop(WavWriter &w) {
     // The partly filled buffer goes to the writer once the filling side moves on.
-    while (w.dirty[w.handled] || w.next == w.fill) plat_sleep_ms(10);
+    while (w.dirty[w.handled]) plat_sleep_ms(10);
     int f = w.fill;
     if (w.count[f]) w.dirty[f] = 1;
     writer_switch(w);
@@ -272,13 +275,16 @@ int rsp_record(int temp_no) {
         scan_dispatch_switch();
         for (int i = 0; i < 10; i++) PumpMessages();
         if (r.event.wait(70)) {
-            while (cap.full[next]) {
+            // Nothing past the limit is kept, however far the input ran ahead.
+            while (cap.full[next] && 2 * long(data) < limit - 100) {
                 const int16_t *s = cap.samples + next * kCapSamples;
                 for (int i = 0; i < kCapSamples; i++) alaw[i] = g711_alaw_encode(s[i]);
                 if (writing) writer_put(writer, alaw, kCapSamples);
                 data += kCapSamples;
                 cap.full[next] = 0;
-                cap.queued[next] = 1;
+                // The capture fills the buffers in turn with 49 of them queued: the one
+                // before (buffer 49 at first) goes back, this one after the next is taken.
+                cap.queued[(next + kCapBuffers - 1) % kCapBuffers] = 1;
                 next = (next + 1) % kCapBuffers;
             }
         }

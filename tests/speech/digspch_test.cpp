@@ -1,8 +1,7 @@
 // Recorded speech: file names, A-law, recording through the fake input, playback through the
 // fake output, and keeping the files in step with keys.
 
-#include <gsm.h>
-#include <gtest/gtest.h>
+#include "speech/digspch.h"
 
 #include <chrono>
 #include <cmath>
@@ -10,6 +9,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gsm.h>
+#include <gtest/gtest.h>
 
 #include "platform/filedialog.h"
 #include "platform/msgbox.h"
@@ -23,7 +25,6 @@
 #include "runtime/settings.h"
 #include "runtime/timers.h"
 #include "speech/Speech.h"
-#include "speech/digspch.h"
 #include "speech/digspch_rec.h"
 #include "speech/g711.h"
 #include "tests/device_support.h"
@@ -32,8 +33,12 @@
 
 namespace {
 
-std::string le16s(int v) { return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)}; }
-std::string le32s(uint32_t v) { return le16s(int(v & 0xFFFF)) + le16s(int(v >> 16)); }
+std::string le16s(int v) {
+    return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)};
+}
+std::string le32s(uint32_t v) {
+    return le16s(int(v & 0xFFFF)) + le16s(int(v >> 16));
+}
 std::string chunk(const char *id, const std::string &body) {
     std::string c = std::string(id, 4) + le32s(uint32_t(body.size())) + body;
     if (body.size() & 1) c += '\0';
@@ -78,8 +83,9 @@ TEST(G711, ALawMatchesTheStandardValues) {
         int pcm;
         uint8_t code;
         int decoded;
-    } cases[] = {{0, 0xD5, 8},        {-1, 0x55, -8},      {8, 0xD5, 8},       {32767, 0xAA, 32256},
-                 {-32768, 0x2A, -32256}, {1000, 0xFA, 1008}, {-1000, 0x7A, -1008}, {256, 0xC5, 264}};
+    } cases[] = {{0, 0xD5, 8},         {-1, 0x55, -8},         {8, 0xD5, 8},
+                 {32767, 0xAA, 32256}, {-32768, 0x2A, -32256}, {1000, 0xFA, 1008},
+                 {-1000, 0x7A, -1008}, {256, 0xC5, 264}};
     for (const auto &c : cases) {
         EXPECT_EQ(g711_alaw_encode(int16_t(c.pcm)), c.code) << c.pcm;
         EXPECT_EQ(g711_alaw_decode(c.code), c.decoded) << c.pcm;
@@ -110,7 +116,8 @@ TEST(RspWav, ChunksAreWalkedToTheFormatAndTheData) {
     EXPECT_TRUE(rsp_wave_playable(w));
 
     // A data size beyond the file is cut to the file.
-    std::string cut = riff(chunk("fmt ", fmt_body(6, 1, 11025, 1, 8))) + "data" + le32s(1000) + "abc";
+    std::string cut =
+        riff(chunk("fmt ", fmt_body(6, 1, 11025, 1, 8))) + "data" + le32s(1000) + "abc";
     ASSERT_TRUE(rsp_parse_wav(reinterpret_cast<const uint8_t *>(cut.data()), cut.size(), &w));
     EXPECT_EQ(w.length, 3u);
 
@@ -122,21 +129,22 @@ TEST(RspWav, ChunksAreWalkedToTheFormatAndTheData) {
         {"short", "RIFF1234", false, false},
         {"format under 16 bytes", riff(chunk("fmt ", std::string(14, '\1')) + chunk("data", "x")),
          false, false},
-        {"data before format", riff(chunk("data", "xx") + chunk("fmt ", fmt_body(1, 1, 8000, 1, 8))),
-         false, false},
+        {"data before format",
+         riff(chunk("data", "xx") + chunk("fmt ", fmt_body(1, 1, 8000, 1, 8))), false, false},
         {"no data", riff(chunk("fmt ", fmt_body(1, 1, 8000, 1, 8))), false, false},
         {"0 channels", riff(chunk("fmt ", fmt_body(1, 0, 8000, 1, 8)) + chunk("data", "xx")), true,
          false},
         {"rate 0", riff(chunk("fmt ", fmt_body(1, 1, 0, 1, 8)) + chunk("data", "xx")), true, false},
-        {"block align 0", riff(chunk("fmt ", fmt_body(1, 1, 8000, 0, 8)) + chunk("data", "xx")), true,
-         false},
-        {"24-bit PCM", riff(chunk("fmt ", fmt_body(1, 1, 8000, 3, 24)) + chunk("data", "xxx")), true,
-         false},
+        {"block align 0", riff(chunk("fmt ", fmt_body(1, 1, 8000, 0, 8)) + chunk("data", "xx")),
+         true, false},
+        {"24-bit PCM", riff(chunk("fmt ", fmt_body(1, 1, 8000, 3, 24)) + chunk("data", "xxx")),
+         true, false},
         {"MP3 tag", riff(chunk("fmt ", fmt_body(0x55, 1, 8000, 1, 0)) + chunk("data", "xx")), true,
          false},
     };
     for (const auto &b : bad) {
-        bool parsed = rsp_parse_wav(reinterpret_cast<const uint8_t *>(b.file.data()), b.file.size(), &w);
+        bool parsed =
+            rsp_parse_wav(reinterpret_cast<const uint8_t *>(b.file.data()), b.file.size(), &w);
         EXPECT_EQ(parsed, b.parses) << b.what;
         if (parsed) EXPECT_EQ(rsp_wave_playable(w), b.playable) << b.what;
     }
@@ -228,9 +236,9 @@ TEST_F(Rsp, HeaderlessFilePlaysAsEightBitAt8000AndTheQueueGoesOn) {
 
 TEST_F(Rsp, ALawIsDecodedToSixteenBitsWhilePlaying) {
     std::string alaw = "\xD5\xAA\x2A\xFA";
-    dir.write("RSP/1/M12.WAV", riff(chunk("LIST", "info") +
-                                    chunk("fmt ", fmt_body(6, 1, 11025, 1, 8) + le16s(0)) +
-                                    chunk("fact", le32s(4)) + chunk("data", alaw)));
+    dir.write("RSP/1/M12.WAV",
+              riff(chunk("LIST", "info") + chunk("fmt ", fmt_body(6, 1, 11025, 1, 8) + le16s(0)) +
+                   chunk("fact", le32s(4)) + chunk("data", alaw)));
     queue_recording_then_text();
     ASSERT_TRUE(run_posted());
     EXPECT_EQ(out.format.bits, 16);
@@ -257,8 +265,9 @@ TEST_F(Rsp, GsmBlocksAreDecodedWhilePlaying) {
     }
     gsm_destroy(g);
     ASSERT_EQ(data.size(), 130u);
-    dir.write("RSP/1/M12.WAV", riff(chunk("fmt ", fmt_body(49, 1, 8000, 65, 0) + le16s(2) + le16s(320)) +
-                                    chunk("data", data + "xyz")));  // a part block is left out
+    dir.write("RSP/1/M12.WAV",
+              riff(chunk("fmt ", fmt_body(49, 1, 8000, 65, 0) + le16s(2) + le16s(320)) +
+                   chunk("data", data + "xyz")));  // a part block is left out
     queue_recording_then_text();
     ASSERT_TRUE(run_posted());
     EXPECT_EQ(out.format.bits, 16);
@@ -445,6 +454,37 @@ TEST_F(Rsp, RecordingWritesTheALawHeaderAndTheSamples) {
     int peeks = pump.peeks;
     PumpMessages();
     EXPECT_EQ(pump.peeks, peeks);
+}
+
+// A longer recording goes round the fifty capture buffers and through more than one writer
+// buffer: the input comes a buffer per pump step, so the loop keeps up as with a device.
+struct PacedScript {
+    RecScript rec;
+    const std::vector<int16_t> *all;
+    size_t fed = 0;
+};
+
+void paced_step(int step, void *ctx) {
+    PacedScript *p = static_cast<PacedScript *>(ctx);
+    if (rsp_recording_busy && p->fed < p->all->size()) {
+        p->rec.in->feed(p->all->data() + p->fed, 2205);
+        p->fed += 2205;
+    }
+    rec_step(step, &p->rec);
+}
+
+TEST_F(Rsp, LongRecordingKeepsEverySampleInOrder) {
+    std::vector<int16_t> all(130 * 2205);  // 28.7 s: 2.6 times round the buffers
+    for (size_t i = 0; i < all.size(); i++) all[i] = int16_t((i * 37) % 20000 - 10000);
+    PacedScript p{{&in, &pump, all.size()}, &all};
+    pump.on_step = paced_step;
+    pump.ctx = &p;
+    EXPECT_EQ(rsp_record(0), 1);
+    std::string f = dir.read("RSP/E00.WAV");
+    ASSERT_EQ(f.size(), 58u + all.size());
+    size_t wrong = 0;
+    for (size_t i = 0; i < all.size(); i++) wrong += uint8_t(f[58 + i]) != g711_alaw_encode(all[i]);
+    EXPECT_EQ(wrong, 0u);
 }
 
 TEST_F(Rsp, ImmediateReleaseLeavesNoFile) {
