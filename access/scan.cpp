@@ -1,7 +1,6 @@
 #include "access/scan.h"
 
 #include "access/scan_pump.h"
-
 #include "platform/thread.h"
 #include "runtime/assert.h"
 

@@ -73,9 +73,15 @@ void add_key_name(Text &t, int ch) {
     t.add(name);
 }
 
-bool icon_mode() { return entry_mode() == MODE_SEMBLEX; }
-bool prompt_type_key() { return status.bit(135, 5); }
-bool quarter_on() { return status.bit(39, 7); }
+bool icon_mode() {
+    return entry_mode() == MODE_SEMBLEX;
+}
+bool prompt_type_key() {
+    return status.bit(135, 5);
+}
+bool quarter_on() {
+    return status.bit(39, 7);
+}
 int layer_of_mode() {
     if (icon_mode()) return 0;
     return entry_mode() == MODE_COMPUTER ? 8 : 4;
@@ -101,10 +107,14 @@ bool group_prompt(Text &t, int kind, int layer, int index) {
 int audp_group_index(int kind, int location) {
     bool q = quarter_on();
     switch (kind) {
-        case AUDP_ROW: return location & (q ? 0xF8 : 0xF0);
-        case AUDP_COLUMN: return location & (q ? 0x4F : 0x0F);
-        case AUDP_QUADRANT: return location & 0x48;
-        default: return location;
+        case AUDP_ROW:
+            return location & (q ? 0xF8 : 0xF0);
+        case AUDP_COLUMN:
+            return location & (q ? 0x4F : 0x0F);
+        case AUDP_QUADRANT:
+            return location & 0x48;
+        default:
+            return location;
     }
 }
 
@@ -118,8 +128,8 @@ void audp_message_text(const uint8_t *msg, int len, char *out) {
         word[wl] = 0;
         wl = 0;
         uint8_t *entry = nullptr;
-        int n = db_read(DICT_AREA, reinterpret_cast<const uint8_t *>(word), int(strlen(word)), &entry,
-                        nullptr, nullptr, nullptr);
+        int n = db_read(DICT_AREA, reinterpret_cast<const uint8_t *>(word), int(strlen(word)),
+                        &entry, nullptr, nullptr, nullptr);
         if (n > 0 && entry && entry[0]) {
             t.add(reinterpret_cast<const char *>(entry));
         } else {
@@ -255,7 +265,8 @@ namespace {
 // A. The on-screen item.
 void onscreen_prompt(Text &t) {
     if (in_menu) {
-        t.add(prompt_text(menu_box_up ? (notice_cancel_up ? P_WAIT_SCAN : P_MSGBOX_SCAN) : P_MENU_SCAN));
+        t.add(prompt_text(menu_box_up ? (notice_cancel_up ? P_WAIT_SCAN : P_MSGBOX_SCAN)
+                                      : P_MENU_SCAN));
         return;
     }
     if (icon_mode() && (status.bit(31, 7) || (status.bit(31, 6) && act_dynamic >= 0))) {
@@ -329,9 +340,9 @@ void key_prompt(Text &t, int row, int col, bool direct) {
         uint8_t *msg = nullptr;
         char label[33] = "", icon[9] = "";
         uint32_t recorded = 0;
-        int n = act_dynamic >= 0
-                    ? act_read_key(act_dynamic, act_dynamic_frame, key, &msg, label, icon, &recorded)
-                    : -1;
+        int n = act_dynamic >= 0 ? act_read_key(act_dynamic, act_dynamic_frame, key, &msg, label,
+                                                icon, &recorded)
+                                 : -1;
         bool has_fn = false;
         for (int i = 0; msg && i < n; i++) has_fn |= (char_class[msg[i]] & CC_LEAD) != 0;
         if ((has_fn || prompt_type_key()) && label[0]) {

@@ -5,7 +5,13 @@
 #include <cstdint>
 
 // Kinds of stored prompt (the first key byte of their records in area 2).
-enum { AUDP_KEY = 0x20, AUDP_ROW = 0x24, AUDP_COLUMN = 0x28, AUDP_QUADRANT = 0x2C, AUDP_MIDSEQ = 0x30 };
+enum {
+    AUDP_KEY = 0x20,
+    AUDP_ROW = 0x24,
+    AUDP_COLUMN = 0x28,
+    AUDP_QUADRANT = 0x2C,
+    AUDP_MIDSEQ = 0x30
+};
 
 // While a menu row's prompt is built, the 256-byte buffer lent to its handler; else null.
 extern uint8_t *QAPBuf;

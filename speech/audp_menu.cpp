@@ -59,9 +59,9 @@ enum {
 };
 
 // The editing state.
-int g_kind = 0;      // 0 none, AUDP_KEY..AUDP_QUADRANT, AUDP_MIDSEQ
-int g_layer = -1;    // 0, 4, 8 or -1
-int g_target = 0;    // the location whose prompts are edited
+int g_kind = 0;        // 0 none, AUDP_KEY..AUDP_QUADRANT, AUDP_MIDSEQ
+int g_layer = -1;      // 0, 4, 8 or -1
+int g_target = 0;      // the location whose prompts are edited
 char *g_text[3] = {};  // the three layers' texts (256-byte work buffers)
 char g_title[MAX_MENU_MSG + 1];
 
@@ -74,7 +74,9 @@ void value_event(int event, int position, const char *text) {
         menu_draw_value(position, text);
 }
 
-bool changes(int event) { return event == ME_ACTIVATE || event == ME_BACK || event == ME_DEFAULT; }
+bool changes(int event) {
+    return event == ME_ACTIVATE || event == ME_BACK || event == ME_DEFAULT;
+}
 
 void toggle_row(int event, int position, int bit, bool dflt, int off_id, int on_id) {
     if (changes(event)) {
@@ -84,16 +86,26 @@ void toggle_row(int event, int position, int bit, bool dflt, int off_id, int on_
     value_event(event, position, prompt_text(status.bit(135, bit) ? on_id : off_id));
 }
 
-int quadrant_no(int index) { return (index & 0x08 ? 2 : 0) + (index & 0x40 ? 1 : 0); }
-char col_letter(int loc) { return char('A' + (loc & 15)); }
-char row_digit(int loc) { return char('1' + ((loc >> 4) & 7)); }
+int quadrant_no(int index) {
+    return (index & 0x08 ? 2 : 0) + (index & 0x40 ? 1 : 0);
+}
+char col_letter(int loc) {
+    return char('A' + (loc & 15));
+}
+char row_digit(int loc) {
+    return char('1' + ((loc >> 4) & 7));
+}
 
 int select_prompt_id(int kind) {
     switch (kind) {
-        case AUDP_ROW: return P_SELECT_ROW;
-        case AUDP_COLUMN: return P_SELECT_COLUMN;
-        case AUDP_QUADRANT: return P_SELECT_QUADRANT;
-        default: return P_SELECT_KEY;
+        case AUDP_ROW:
+            return P_SELECT_ROW;
+        case AUDP_COLUMN:
+            return P_SELECT_COLUMN;
+        case AUDP_QUADRANT:
+            return P_SELECT_QUADRANT;
+        default:
+            return P_SELECT_KEY;
     }
 }
 
@@ -110,7 +122,9 @@ void format_for(char *out, size_t size, int id, int kind, int loc) {
         snprintf(out, size, "%s", f);
 }
 
-int index_of(int kind, int loc) { return kind == AUDP_KEY ? loc : audp_group_index(kind, loc); }
+int index_of(int kind, int loc) {
+    return kind == AUDP_KEY ? loc : audp_group_index(kind, loc);
+}
 
 // Asks for the key of a prompt: the first key of its group, or a Cancel key. -1 on Cancel.
 int ask_target(int kind) {
@@ -144,7 +158,9 @@ void save_target() {
         const uint8_t key[3] = {uint8_t(g_kind), uint8_t(kLayers[i]), uint8_t(index)};
         db_delete(SPELL_AREA, key, 3);
         size_t n = strlen(g_text[i]);
-        if (n) db_store(SPELL_AREA, key, 3, reinterpret_cast<const uint8_t *>(g_text[i]), int(n), "", "", 0);
+        if (n)
+            db_store(SPELL_AREA, key, 3, reinterpret_cast<const uint8_t *>(g_text[i]), int(n), "",
+                     "", 0);
     }
 }
 
@@ -198,9 +214,12 @@ void ok_row(int event, int) {
 }
 
 DevMenuRow g_edit_rows[6] = {
-    {layer_row, P_SEMBLEX, 0x00, 1, 7 | MS_VALUE}, {layer_row, P_SPELL, 0x10, 2, 7 | MS_VALUE},
-    {layer_row, P_COMPUTER, 0x20, 3, 7 | MS_VALUE}, {next_row, P_NEXT_KEY, 0x03, 4, 7},
-    {ok_row, P_OK, 0x16, 8, 0},                    {menu_item_close, P_CANCEL, 0x26, 9, MS_PAGE_END},
+    {layer_row, P_SEMBLEX, 0x00, 1, 7 | MS_VALUE},
+    {layer_row, P_SPELL, 0x10, 2, 7 | MS_VALUE},
+    {layer_row, P_COMPUTER, 0x20, 3, 7 | MS_VALUE},
+    {next_row, P_NEXT_KEY, 0x03, 4, 7},
+    {ok_row, P_OK, 0x16, 8, 0},
+    {menu_item_close, P_CANCEL, 0x26, 9, MS_PAGE_END},
 };
 
 void edit_prompts(int kind) {
@@ -228,8 +247,12 @@ void edit_prompts(int kind) {
 
 // ---- the menus ----
 
-void row_on(int event, int position) { toggle_row(event, position, 4, false, P_OFF, P_ON); }
-void row_type(int event, int position) { toggle_row(event, position, 5, true, P_CONTENT, P_KEY); }
+void row_on(int event, int position) {
+    toggle_row(event, position, 4, false, P_OFF, P_ON);
+}
+void row_type(int event, int position) {
+    toggle_row(event, position, 5, true, P_CONTENT, P_KEY);
+}
 void row_key_prompts(int event, int) {
     if (event == ME_ACTIVATE) edit_prompts(AUDP_KEY);
 }
@@ -257,15 +280,21 @@ const DevMenuRow kMenu[7] = {
 };
 
 const DevMenuRow kCategoryMenu[5] = {
-    {row_kind, P_ROW_PROMPT, 0x00, 1, 7},       {row_kind, P_COLUMN_PROMPT, 0x10, 2, 7},
-    {row_kind, P_QUADRANT_PROMPT, 0x20, 3, 7},  {menu_item_close, P_OK, 0x16, 8, 0},
+    {row_kind, P_ROW_PROMPT, 0x00, 1, 7},
+    {row_kind, P_COLUMN_PROMPT, 0x10, 2, 7},
+    {row_kind, P_QUADRANT_PROMPT, 0x20, 3, 7},
+    {menu_item_close, P_OK, 0x16, 8, 0},
     {menu_item_close, P_CANCEL, 0x26, 9, MS_PAGE_END},
 };
 
 }  // namespace
 
-int audp_edit_kind() { return g_kind; }
-void audp_set_edit_kind(int kind) { g_kind = kind; }
+int audp_edit_kind() {
+    return g_kind;
+}
+void audp_set_edit_kind(int kind) {
+    g_kind = kind;
+}
 
 void audp_category_menu() {
     menu_run(kCategoryMenu, 5, prompt_text(P_CATEGORY_TITLE), 1, 1, 0);

@@ -105,7 +105,8 @@ std::string read_prompt(const Key &k) {
 
 bool ask_delete(const Key &k) {
     char text[MAX_MSGBOX_LEN * 2];
-    snprintf(text, sizeof text, prompt_text(P_CONFIRM), icon_names(k.data() + 1, k.size() - 1).c_str());
+    snprintf(text, sizeof text, prompt_text(P_CONFIRM),
+             icon_names(k.data() + 1, k.size() - 1).c_str());
     text[MAX_MSGBOX_LEN] = 0;
     return msgbox(MSGBOX_YESNO, text) == 6;
 }
@@ -115,24 +116,25 @@ bool edit_prompt(const Key &k) {
     char buf[kPromptMax + 1];
     snprintf(buf, sizeof buf, "%s", read_prompt(k).c_str());
     char title[MAX_MENU_MSG + 1];
-    snprintf(title, sizeof title, prompt_text(P_ENTER), icon_names(k.data() + 1, k.size() - 1).c_str());
+    snprintf(title, sizeof title, prompt_text(P_ENTER),
+             icon_names(k.data() + 1, k.size() - 1).c_str());
     int len = 0;
     if (!store_enter_text(kPromptMax, buf, &len, FN_OK, title, 0, 0, 0, 1)) return false;
     if (len <= 0 || !buf[0]) return false;  // an empty text changes nothing
     db_delete(SPELL_AREA, k.data(), int(k.size()));
-    db_store(SPELL_AREA, k.data(), int(k.size()), reinterpret_cast<uint8_t *>(buf), int(strlen(buf)), "",
-             "", 0);
+    db_store(SPELL_AREA, k.data(), int(k.size()), reinterpret_cast<uint8_t *>(buf),
+             int(strlen(buf)), "", "", 0);
     return true;
 }
 
 // ---- the review ----
 
 struct Review {
-    int method = 0;     // 0 display, 1 display and speaker, 2 output
-    int first_icon = -1;  // By Icon: the icon every listed sequence starts with
-    std::vector<Key> keys;  // the listed records in key order
-    size_t page = 0;        // index of the page's first item
-    size_t shown = 0;       // items on the page
+    int method = 0;              // 0 display, 1 display and speaker, 2 output
+    int first_icon = -1;         // By Icon: the icon every listed sequence starts with
+    std::vector<Key> keys;       // the listed records in key order
+    size_t page = 0;             // index of the page's first item
+    size_t shown = 0;            // items on the page
     uint8_t *history = nullptr;  // 34-byte entries, the first key of every page shown
     int pages = 0;
     int timer = -1;
@@ -193,8 +195,9 @@ void prev_row(int event, int position);
 void review_cancel(int event, int position);
 
 const DevMenuRow kPageRows[8] = {
-    {item_row, -1, 0x00, 1, 7}, {item_row, -1, 0x10, 2, 7}, {item_row, -1, 0x20, 3, 7},
-    {item_row, -1, 0x03, 4, 7}, {item_row, -1, 0x13, 5, 7}, {more_row, P_MORE, 0x06, 7, 0},
+    {item_row, -1, 0x00, 1, 7},     {item_row, -1, 0x10, 2, 7},
+    {item_row, -1, 0x20, 3, 7},     {item_row, -1, 0x03, 4, 7},
+    {item_row, -1, 0x13, 5, 7},     {more_row, P_MORE, 0x06, 7, 0},
     {prev_row, P_PREV, 0x16, 8, 0}, {review_cancel, P_CANCEL, 0x26, 9, MS_PAGE_END},
 };
 
@@ -306,8 +309,8 @@ void review_display(int method) {
     }
     show_page(0);
     if (!r.ended)
-        menu_run(kPageRows, 8, prompt_text(mseq_scope_by_icon ? P_REVIEW_BY_ICON : P_REVIEW_ALL), 1, 1,
-                 0);
+        menu_run(kPageRows, 8, prompt_text(mseq_scope_by_icon ? P_REVIEW_BY_ICON : P_REVIEW_ALL), 1,
+                 1, 0);
     if (r.timer >= 0) timer_free(&r.timer);
     buf_free(&r.history);
     g_review = outer;
@@ -338,7 +341,9 @@ void value_event(int event, int position, const char *text) {
     else
         menu_draw_value(position, text);
 }
-bool changes(int event) { return event == ME_ACTIVATE || event == ME_BACK || event == ME_DEFAULT; }
+bool changes(int event) {
+    return event == ME_ACTIVATE || event == ME_BACK || event == ME_DEFAULT;
+}
 
 void row_scope(int event, int position) {
     if (changes(event)) {
@@ -385,8 +390,10 @@ void row_review(int event, int) {
 }
 
 const DevMenuRow kMenu[5] = {
-    {row_add, P_ADD_EDIT, 0x00, 1, 7},     {row_delete, P_DELETE, 0x10, 2, 7},
-    {row_review, P_REVIEW, 0x20, 3, 7},    {menu_item_close, P_OK, 0x16, 8, 0},
+    {row_add, P_ADD_EDIT, 0x00, 1, 7},
+    {row_delete, P_DELETE, 0x10, 2, 7},
+    {row_review, P_REVIEW, 0x20, 3, 7},
+    {menu_item_close, P_OK, 0x16, 8, 0},
     {menu_item_close, P_CANCEL, 0x26, 9, MS_PAGE_END},
 };
 
@@ -414,8 +421,8 @@ std::string mseq_output_text(const uint8_t *key, int len) {
     Key k(key, key + len);
     std::string text = prompt_text(P_AFTER) + icon_names(k.data() + 1, k.size() - 2) + "\r";
     char line[600];
-    snprintf(line, sizeof line, " %s: %s     %s%s", prompt_text(P_ICON), icon_name(k.back()).c_str(),
-             prompt_text(P_CHANGES_TO), read_prompt(k).c_str());
+    snprintf(line, sizeof line, " %s: %s     %s%s", prompt_text(P_ICON),
+             icon_name(k.back()).c_str(), prompt_text(P_CHANGES_TO), read_prompt(k).c_str());
     return text + line + "\r\r";
 }
 
@@ -443,7 +450,8 @@ void mseq_item_menu(const uint8_t *key, int len) {
     Key outer = g_item;
     g_item.assign(key, key + len);
     char title[MAX_MENU_MSG + 1];
-    snprintf(title, sizeof title, prompt_text(P_EDIT_DELETE_TITLE), icon_names(key + 1, size_t(len - 1)).c_str());
+    snprintf(title, sizeof title, prompt_text(P_EDIT_DELETE_TITLE),
+             icon_names(key + 1, size_t(len - 1)).c_str());
     menu_run(kItemMenu, 3, title, 1, 1, 0);
     g_item = outer;
 }
