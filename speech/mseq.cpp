@@ -89,8 +89,8 @@ std::string icon_names(const uint8_t *icons, size_t n) {
 Key selected_key() {
     int n = smblx_seq_len;
     if (n > 0 && smblx_seq[n - 1] == 0xF2) n--;
-    Key k{'0'};
-    k.insert(k.end(), smblx_seq, smblx_seq + n);
+    Key k(size_t(n) + 1, '0');
+    for (int i = 0; i < n; i++) k[size_t(i) + 1] = smblx_seq[i];
     return k;
 }
 

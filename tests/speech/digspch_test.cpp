@@ -146,7 +146,9 @@ TEST(RspWav, ChunksAreWalkedToTheFormatAndTheData) {
         bool parsed =
             rsp_parse_wav(reinterpret_cast<const uint8_t *>(b.file.data()), b.file.size(), &w);
         EXPECT_EQ(parsed, b.parses) << b.what;
-        if (parsed) EXPECT_EQ(rsp_wave_playable(w), b.playable) << b.what;
+        if (parsed) {
+            EXPECT_EQ(rsp_wave_playable(w), b.playable) << b.what;
+        }
     }
 }
 
