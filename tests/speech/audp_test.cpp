@@ -204,6 +204,63 @@ TEST_F(Audp, AddEditAndDeleteAMidSequencePrompt) {
     EXPECT_EQ(box.shown[0].text, "Are you sure you want to delete Mid-Sequence prompt I1 I2 I3?");
 }
 
+TEST_F(Audp, MenuEditsPromptsOfKeysAndGroupsInTheirLayers) {
+    // Key Prompts, key B2 (keys asked for come from the key ring), Semblex Prompt "hi",
+    // Spell Key Prompt "ho", OK; OK.
+    PushKey(0x11, 1);
+    script({CH('4'), CH('1'), CH('h'), CH('i'), FN(FN_OK), CH('2'), CH('h'), CH('o'), FN(FN_OK),
+            CH('8'), CH('8')});
+    audp_menu();
+    EXPECT_EQ(record({AUDP_KEY, 0, 0x11}), "hi");
+    EXPECT_EQ(record({AUDP_KEY, 4, 0x11}), "ho");
+    EXPECT_EQ(record({AUDP_KEY, 8, 0x11}), "");
+
+    // Category, Row: a key inside row 3 is refused (beep, asked again), its first key is
+    // taken; the computer layer gets "row three"; then the next key's prompt: row 1 cleared.
+    store({AUDP_ROW, 4, 0x10}, "old row");
+    for (int k : {0x23, 0x20, 0x10}) PushKey(k, 1);
+    script({CH('5'), CH('1'), CH('3'), CH('r'), CH('o'), CH('w'), FN(FN_OK), CH('4'), CH('2'),
+            FN(58), FN(FN_OK), CH('8'), CH('8'), CH('8')});
+    audp_menu();
+    EXPECT_EQ(record({AUDP_ROW, 8, 0x20}), "row");
+    EXPECT_EQ(record({AUDP_ROW, 4, 0x10}), "");
+    EXPECT_EQ(audp_edit_kind(), 0);
+
+    // Cancel in the prompt menu saves nothing.
+    PushKey(0x11, 1);
+    script({CH('4'), CH('1'), FN(58), CH('x'), FN(FN_OK), CH('9'), CH('8')});
+    audp_menu();
+    EXPECT_EQ(record({AUDP_KEY, 0, 0x11}), "hi");
+
+    // The two settings rows toggle; OK closes.
+    status.set_bit(135, 4, false);
+    status.set_bit(135, 5, true);
+    script({CH('1'), CH('2'), CH('8')});
+    audp_menu();
+    EXPECT_TRUE(status.bit(135, 4));
+    EXPECT_FALSE(status.bit(135, 5));
+}
+
+TEST_F(Audp, ReviewPagesByIconAndEndsAfterTheLastPage) {
+    // Seven prompts after icon 1, one after icon 2.
+    for (int i = 0; i < 7; i++) store({'0', 1, uint8_t(10 + i)}, "one");
+    store({'0', 2, 10}, "two");
+    // Review to Display (All): page 1, More, page 2, More: the empty page ends the review.
+    script({CH('6'), CH('3'), CH('4'), CH('7'), CH('7'), CH('8'), CH('8'), CH('8')});
+    audp_menu();
+    EXPECT_EQ(getnext_script_left_for_test(), 0);
+
+    // By Icon (the key of icon 2): its only item is deleted through the item menu.
+    box.answers = {6};
+    PushKey(2, 1);
+    script({CH('6'), CH('3'), CH('1'), CH('4'), CH('1'), CH('2'), CH('8'), CH('8'), CH('8')});
+    audp_menu();
+    EXPECT_EQ(record({'0', 2, 10}), "");
+    EXPECT_EQ(record({'0', 1, 10}), "one");
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].text, "Are you sure you want to delete Mid-Sequence prompt I2 I10?");
+}
+
 // A value row of a scanned menu: its label, " = " and the handler's reply.
 void value_handler(int event, int) {
     if (event == ME_PROMPT) audp_set_item_text("Paul");
