@@ -272,9 +272,10 @@ void prev_row(int event, int) {
         return;
     }
     // The current page's entry goes, and the page before is shown (and entered again).
-    r.pages -= 2;
-    const uint8_t *e = r.history + size_t(r.pages) * kReviewLen;
+    const char *cur = reinterpret_cast<const char *>(r.history) + size_t(r.pages - 1) * kReviewLen;
+    const uint8_t *e = reinterpret_cast<const uint8_t *>(review_item_prev(cur));
     Key k(e + 1, e + 1 + e[0]);
+    r.pages -= 2;
     show_page(position_of(r, k));
 }
 

@@ -249,6 +249,12 @@ TEST_F(Audp, ReviewPagesByIconAndEndsAfterTheLastPage) {
     script({CH('6'), CH('3'), CH('4'), CH('7'), CH('7'), CH('8'), CH('8'), CH('8')});
     audp_menu();
     EXPECT_EQ(getnext_script_left_for_test(), 0);
+    // Prev on the first page beeps and stays; More, Prev, Prev comes back to page 1 and beeps;
+    // Cancel ends the review.
+    script({CH('6'), CH('3'), CH('4'), CH('8'), CH('7'), CH('8'), CH('8'), CH('9'), CH('8'),
+            CH('8'), CH('8')});
+    audp_menu();
+    EXPECT_EQ(getnext_script_left_for_test(), 0);
 
     // By Icon (the key of icon 2): its only item is deleted through the item menu.
     box.answers = {6};

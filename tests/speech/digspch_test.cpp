@@ -496,6 +496,14 @@ TEST_F(Rsp, ImmediateReleaseLeavesNoFile) {
     pump.ctx = &s;
     EXPECT_EQ(rsp_record(0), 0);
     EXPECT_FALSE(dir.exists("RSP/E00.WAV"));
+    // Activate Key When = Released: the box comes first, then the recording as before.
+    status.set_bit(41, 6, true);
+    box.answers = {1};
+    s.release_step = -1;
+    EXPECT_EQ(rsp_record(0), 0);
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].text, "Select OK, then speak. Press and release any key to stop.");
+    status.set_bit(41, 6, false);
     // With no input device nothing is recorded either.
     in.open_ok = false;
     EXPECT_EQ(rsp_record(0), 0);
