@@ -19,6 +19,7 @@
 #include "speech/Speech.h"
 #include "speech/audp.h"
 #include "ui/menu.h"
+#include "ui/review.h"
 #include "vocabulary/dbase.h"
 #include "vocabulary/keytab.h"
 #include "vocabulary/overlay.h"
@@ -57,8 +58,6 @@ enum {
     P_FIRST_ICON = 439,
     P_AFTER = 440,
     P_BUSY = 444,
-    P_AUTO = 504,
-    P_STEP = 506,
     P_TO_DISPLAY = 536,
     P_TO_SPEAKER = 537,
     P_TO_OUTPUT = 538,
@@ -304,7 +303,7 @@ void review_display(int method) {
     r.keys = list_prompts(r.first_icon);
     Review *outer = g_review;
     g_review = &r;
-    if (review_method) {
+    if (review_method == REVIEW_AUTO) {
         r.timer = timer_alloc();
         if (r.timer >= 0) timer_set(r.timer, method == 1 ? 1500 : 1000, review_auto_next);
     }
@@ -353,13 +352,6 @@ void row_scope(int event, int position) {
     }
     value_event(event, position, prompt_text(mseq_scope_by_icon ? P_BY_ICON : P_ALL));
 }
-void row_method(int event, int position) {
-    if (changes(event)) {
-        review_method = event == ME_DEFAULT ? 0 : !review_method;
-        event = ME_DRAW;
-    }
-    value_event(event, position, prompt_text(review_method ? P_AUTO : P_STEP));
-}
 void row_review_to(int event, int position) {
     if (event != ME_ACTIVATE) return;
     int method = position == 0x03 ? 0 : position == 0x13 ? 1 : 2;
@@ -372,7 +364,7 @@ void row_review_to(int event, int position) {
 
 const DevMenuRow kReviewMenu[7] = {
     {row_scope, P_REVIEW_ROW, 0x00, 1, 7 | MS_VALUE},
-    {row_method, P_REVIEW_METHOD, 0x10, 3, 7 | MS_VALUE},
+    {review_method_row, P_REVIEW_METHOD, 0x10, 3, 7 | MS_VALUE},
     {row_review_to, P_TO_DISPLAY, 0x03, 4, 7},
     {row_review_to, P_TO_SPEAKER, 0x13, 5, 7},
     {row_review_to, P_TO_OUTPUT, 0x23, 6, 7},

@@ -611,8 +611,6 @@ void review_truncate(char *text, int maxLen, int len) {
     }
 }
 
-int review_method = 0;
-
 const char *review_item_prev(const char *item) {
     return item - 34;
 }

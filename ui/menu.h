@@ -114,8 +114,6 @@ int menu_page_len(int first);
 void review_truncate(char *text, int maxLen, int len);
 const char *review_item_prev(const char *item);
 void review_auto_next();
-// The vocabulary review's Review Method: 1 AUTO (a timer turns the pages), 0 STEP.
-extern int review_method;
 
 // Test hook: while set, the engine's speech goes here instead of the speech line.
 void menu_set_say_hook_for_test(void (*hook)(const char *text));
