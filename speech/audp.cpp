@@ -18,6 +18,7 @@
 #include "speech/Speech.h"
 #include "speech/audp_scan.h"
 #include "ui/menu.h"
+#include "vocabulary/activity.h"
 #include "vocabulary/activity_keys.h"
 #include "vocabulary/dbase.h"
 #include "vocabulary/keytab.h"
@@ -270,9 +271,19 @@ void onscreen_prompt(Text &t) {
         return;
     }
     if (icon_mode() && (status.bit(31, 7) || (status.bit(31, 6) && act_dynamic >= 0))) {
-        // The label of the current activity: the activities' names are not reachable from
-        // here yet, so the activity row is named.
-        t.add(prompt_text(P_ACTIVITY_ROW));
+        // "Activity" and the current activity's name, else that of the settings record
+        // (unless the activity keys list the activities), else the activity row.
+        char label[33] = "";
+        if (act_dynamic >= 0) act_read_header(act_dynamic, nullptr, label, nullptr);
+        if (!label[0] && !status.get_activity())
+            act_read_header(status.u16(168), nullptr, label, nullptr);
+        if (label[0]) {
+            t.add(prompt_text(P_ACTIVITY));
+            t.add(' ');
+            t.add(label);
+        } else {
+            t.add(prompt_text(P_ACTIVITY_ROW));
+        }
         return;
     }
     if (wp_words_shown && (status.bit(10, 3) || !icon_mode() || status.bit(137, 4)))
@@ -340,9 +351,11 @@ void key_prompt(Text &t, int row, int col, bool direct) {
         uint8_t *msg = nullptr;
         char label[33] = "", icon[9] = "";
         uint32_t recorded = 0;
-        int n = act_dynamic >= 0 ? act_read_key(act_dynamic, act_dynamic_frame, key, &msg, label,
-                                                icon, &recorded)
-                                 : -1;
+        // The current activity and frame, or those of the settings record.
+        int number = act_dynamic >= 0 ? act_dynamic : status.u16(168);
+        int frame =
+            act_dynamic >= 0 ? act_dynamic_frame : (status.b[170] == 255 ? 0 : status.b[170]);
+        int n = act_read_key(number, frame, key, &msg, label, icon, &recorded);
         bool has_fn = false;
         for (int i = 0; msg && i < n; i++) has_fn |= (char_class[msg[i]] & CC_LEAD) != 0;
         if ((has_fn || prompt_type_key()) && label[0]) {

@@ -22,6 +22,7 @@
 #include "tests/device_support.h"
 #include "tests/vocabulary/icon_keys_fixture.h"
 #include "ui/menu.h"
+#include "vocabulary/activity_keys.h"
 #include "vocabulary/dbase.h"
 #include "vocabulary/keytab.h"
 #include "vocabulary/smblx.h"
@@ -146,6 +147,23 @@ TEST_F(Audp, ContentSaysTheMessageTheSequenceWouldGive) {
     EXPECT_EQ(prompt_at(0x30), "hello, big wurld");
     // A key that completes nothing falls back to its name.
     EXPECT_EQ(prompt_at(0x31), "I49");
+}
+
+TEST_F(Audp, ActivityKeysSayTheirLabelOrMessage) {
+    const uint8_t k2[] = {0, 5, 0, 2}, k3[] = {0, 5, 0, 3};
+    ASSERT_GT(
+        db_store(ACT_AREA, k2, 4, reinterpret_cast<const uint8_t *>("say THIS"), 8, "Lbl", "", 0),
+        0);
+    ASSERT_GT(
+        db_store(ACT_AREA, k3, 4, reinterpret_cast<const uint8_t *>("no label"), 8, "", "", 0), 0);
+    act_dynamic = 5;
+    act_dynamic_frame = 0;
+    EXPECT_EQ(prompt_at(0xA2), "Lbl");       // type Key: the label
+    EXPECT_EQ(prompt_at(0xA3), "no label");  // no label: the message
+    EXPECT_EQ(prompt_at(0xA4), "empty ");
+    status.set_bit(135, 5, false);  // type Content: the message
+    EXPECT_EQ(prompt_at(0xA2), "say this");
+    act_dynamic = -1;
 }
 
 TEST_F(Audp, MidSequencePromptAfterThePartialSequence) {
