@@ -24,6 +24,7 @@
 #include "vocabulary/keytab.h"
 #include "vocabulary/overlay.h"
 #include "vocabulary/smblx.h"
+#include "vocabulary/smblx_modes.h"
 #include "vocabulary/store_text.h"
 
 int mseq_scope_by_icon = 0;
