@@ -7,4 +7,3 @@ const char *song_title(int n);
 void song_sing(int n);
 // The song chooser: the song number, -1 on Cancel.
 int song_menu();
-
