@@ -7,7 +7,9 @@
 #include <cstring>
 
 #include "access/scan_pump.h"
+#include "language/wordpred.h"
 #include "language/wp_input.h"
+#include "language/wp_list.h"
 #include "runtime/assert.h"
 #include "runtime/buffer.h"
 #include "runtime/function.h"
@@ -286,7 +288,7 @@ void onscreen_prompt(Text &t) {
         }
         return;
     }
-    if (wp_words_shown && (status.bit(10, 3) || !icon_mode() || status.bit(137, 4)))
+    if (wp_active && (status.bit(10, 3) || !icon_mode() || status.bit(137, 4)))
         t.add(prompt_text(P_WP_KEYS));
 }
 
@@ -371,19 +373,30 @@ void key_prompt(Text &t, int row, int col, bool direct) {
         return;
     }
     // C2. Predictor keys while the word window may show.
-    if (wp_words_shown && ((loc >= 0xE0 && loc <= 0xE5) || method == 2)) {
-        int slot = loc >= 0xE0 ? loc - 0xE0 : col;
-        char word[64] = "";
-        uint8_t code[4];
-        int shown = wp_predictor_key_slot(loc >= 0xE0 ? loc : 0xE0 + col);
-        if (shown >= 224 && wp_get_word(shown - 224 + 1, code, word) && word[0]) {
-            t.add(word);
-            return;
-        }
-        (void)slot;
-        if (method == 2) {
-            t.add(prompt_text(P_EMPTY));
-            return;
+    if (wp_active) {
+        int slot = -1;
+        if (loc >= 0xE0 && loc <= 0xE5)
+            slot = loc - 0xE0;
+        else if (method == 2)
+            slot = col;
+        else if (loc < 128 && wp_predictor_key_slot(loc) >= 224)
+            slot = wp_predictor_key_slot(loc) - 224;
+        if (slot >= 0 && slot < 6) {
+            // On pages after the first the first slot pages back and the words move on.
+            int page = wp_page_start;
+            int s = page > 0 ? page + slot - 1 : slot;
+            if (page > 0 && slot == 0) {
+                t.add(prompt_text(P_PREV_ITEMS));
+                return;
+            }
+            if (s >= 0 && s < WP_LIST_SLOTS && wp_list[s].text[0]) {
+                t.add(wp_list[s].more ? prompt_text(P_MORE_ITEMS) : wp_list[s].text);
+                return;
+            }
+            if (method == 2 || loc >= 0xE0) {
+                t.add(prompt_text(P_EMPTY));
+                return;
+            }
         }
     }
     if (loc > 127) return;

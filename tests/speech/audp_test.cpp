@@ -12,6 +12,8 @@
 
 #include "access/scan.h"
 #include "access/scan_pump.h"
+#include "language/wordpred.h"
+#include "language/wp_list.h"
 #include "platform/speech_engine.h"
 #include "runtime/buffer.h"
 #include "runtime/function.h"
@@ -164,6 +166,23 @@ TEST_F(Audp, ActivityKeysSayTheirLabelOrMessage) {
     status.set_bit(135, 5, false);  // type Content: the message
     EXPECT_EQ(prompt_at(0xA2), "say this");
     act_dynamic = -1;
+}
+
+TEST_F(Audp, PredictedWordsSayTheWordOrThePageTurn) {
+    for (int i = 0; i < 7; i++) snprintf(wp_list[i].text, sizeof wp_list[i].text, "w%d", i);
+    wp_list[2].more = 1;
+    wp_active = 1;
+    wp_page_start = 0;
+    EXPECT_EQ(prompt_at(0xE1), "w1");
+    EXPECT_EQ(prompt_at(0xE2), "More\nItems");
+    wp_page_start = 5;  // the second page: the first cell pages back
+    EXPECT_EQ(prompt_at(0xE0), "Prev\nItems");
+    EXPECT_EQ(prompt_at(0xE1), "w5");
+    EXPECT_EQ(prompt_at(0xE3), "empty ");
+    wp_active = 0;
+    wp_page_start = 0;
+    wp_list_reset(1);
+    for (auto &slot : wp_list) slot = WpSlot{};
 }
 
 TEST_F(Audp, MidSequencePromptAfterThePartialSequence) {
