@@ -21,6 +21,8 @@
 #include "ui/notebook.h"
 #include "vocabulary/dbase.h"
 
+int doing_qvt = 0;
+
 namespace {
 
 enum { P_LOAD_TITLE = 1021, P_SAVE_TITLE = 1022, P_ERROR_OPENING = 1102 };

@@ -6,3 +6,6 @@ void qvt_menu();
 void qvt_load_notebook_file();
 // Save Notebook to Disk: notebook id's text file copied to a file chosen in the save dialog.
 void qvt_save_notebook_text(int id);
+// 0 idle, 1 memory transfer running, 2 notebook text transfer; the recorder sets it while
+// it pumps messages. While it is not 0 the pump does not block.
+extern int doing_qvt;

@@ -1,9 +1,13 @@
 #include "access/scan.h"
 
+#include "access/scan_pump.h"
 #include "platform/thread.h"
 #include "runtime/assert.h"
 
 int led_state_saved = 0;
+int scan_key_level = 1;
+int scan_phase = 0;
+int scan_select_deferred = 0;
 
 namespace {
 // The scan highlight is drawn by the scanning engine; until it runs there is none to take

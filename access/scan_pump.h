@@ -20,3 +20,18 @@ void scan_start_method();
 void scan_stop_prompt();
 // True when the scan method in force is the direct-selection fallback (no scanning).
 bool scan_is_direct_fallback();
+
+// ---- what the auditory prompts read and restart ----
+// The row of scan_method_tab that scan_cur_method points at; -1 for scan_method_none.
+int scan_cur_method_row();
+// Key-level flag: 1 while single keys (not rows, columns or quadrants) are offered.
+extern int scan_key_level;
+// Scan phase: 0 idle, 1 group stage, 2 item stage, 3 a key waits for scan timer 2, 6 the
+// quadrant stage, 7 a quadrant held, 8 a group held.
+extern int scan_phase;
+// The select of a chosen key waits for the end of its prompt (scan timer 2 then restarts).
+extern int scan_select_deferred;
+// Restarts scan timer 1 (step) or 2 (select).
+void scan_timer_restart(int which);
+// True when Scan Type is STEP.
+bool scan_type_step();

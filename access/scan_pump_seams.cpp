@@ -1,5 +1,6 @@
-// Seams until switch scanning exists: no scan method runs, so no switch event is handed
-// on, no start handler or prompt exists, and the direct-selection fallback serves every
+// Seams until switch scanning exists: no scan method runs (the current row is the empty
+// method), so no switch event is handed on, no scan timer runs, no start handler or prompt
+// exists, and the direct-selection fallback serves every
 // selection technique that has no scan method of its own (KEYBOARD and above 4).
 
 #include "access/scan_pump.h"
@@ -16,6 +17,13 @@ int scan_dispatch_switch() {
 }
 void scan_start_method() {}
 void scan_stop_prompt() {}
+int scan_cur_method_row() {
+    return -1;
+}
+void scan_timer_restart(int) {}
+bool scan_type_step() {
+    return false;
+}
 bool scan_is_direct_fallback() {
     unsigned technique = status.get(37, 0, 3);
     return technique == 0 || technique > 4;

@@ -132,9 +132,19 @@ bool PlatThread::wait(long ms) {
 }
 
 bool PlatThread::set_current_priority(ThreadPriority p) {
-    if (p == ThreadPriority::Normal) return true;
     // A lower nice value for this thread only; refused without the right, which is fine.
+    // Normal puts back the value the raise started from.
+    thread_local int raised_from = 0;
+    thread_local bool raised = false;
     pid_t tid = pid_t(syscall(SYS_gettid));
+    if (p == ThreadPriority::Normal) {
+        if (!raised) return true;
+        raised = false;
+        return setpriority(PRIO_PROCESS, tid, raised_from) == 0;
+    }
     int cur = getpriority(PRIO_PROCESS, tid);
-    return setpriority(PRIO_PROCESS, tid, cur - 1) == 0;
+    if (setpriority(PRIO_PROCESS, tid, cur - 1) != 0) return false;
+    if (!raised) raised_from = cur;
+    raised = true;
+    return true;
 }

@@ -38,6 +38,7 @@
 #include "runtime/status.h"
 #include "runtime/toolbox.h"
 #include "speech/Speech.h"
+#include "speech/mseq.h"
 #include "speech/songs.h"
 #include "speech/spch_say.h"
 #include "ui/Editor.h"

@@ -366,6 +366,7 @@ int KeyPress(int code) {
                 prompted_key = k;
                 scan_cur_row = k >> 4;
                 scan_cur_col = k & 15;
+                scan_key_level = 1;
                 audp_prompt_pending = 1;
                 return 0;
             }
@@ -502,7 +503,7 @@ void IdlePump() {
     }
     if (!scan_switch_suspended && !wait_any_key_waiting) scan_dispatch_switch();
     KbdStatus::CheckBattery();
-    if (audp_prompt_pending && !audp_prompt_suspended) {
+    if (audp_prompt_pending && !audp_prompt_suspended && !audp_hold) {
         audp_prompt_pending = 0;
         audp_speak_scan_prompt();
     }

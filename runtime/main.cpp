@@ -8,6 +8,7 @@
 #include "access/headptr.h"
 #include "access/hid.h"
 #include "access/learnir.h"
+#include "access/qvt.h"
 #include "access/scan.h"
 #include "access/serial.h"
 #include "host/Kbd_Olay.h"
@@ -40,6 +41,7 @@
 #include "runtime/status.h"
 #include "runtime/timers.h"
 #include "speech/Speech.h"
+#include "speech/digspch.h"
 #include "ui/Editor.h"
 #include "ui/display.h"
 #include "ui/menu.h"
@@ -74,8 +76,8 @@ std::string g_class_name = "Kelvador ZAVO";
 int g_accel_table = 114;
 
 // The busy flags of a recording and of a memory transfer make the pump peek, as does the
-// random-keys test; the first two cannot be set yet.
-bool pump_must_peek() { return status.bit(10, 0); }
+// random-keys test.
+bool pump_must_peek() { return rsp_recording_busy || doing_qvt || status.bit(10, 0); }
 
 const uint32_t *face_lock() {
     screen_lock().enter();

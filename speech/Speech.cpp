@@ -34,6 +34,9 @@ namespace {
 spblk g_ring[SPCH_QUEUE_SLOTS];
 int g_in = 0, g_out = 0;
 std::atomic<int> g_posted{0};
+// Posted ends of prompt utterances: the main thread runs audp_scan_done for each (it restarts
+// scan timers and reads scan state) before the task.
+std::atomic<int> g_prompt_ends{0};
 unsigned g_msg_index = 0, g_msg_task = 0;
 bool g_registered = false;
 const char kPhonemesOn[] = "[:phoneme arpabet speak on]";
@@ -223,6 +226,7 @@ void spch_stop() {
             g_out = (g_out + 1) % SPCH_QUEUE_SLOTS;
         }
         g_posted = 0;  // end marks of what was just dropped
+        g_prompt_ends = 0;
     }
     spch_in_cmd = 0;
     spch_open = 0;
@@ -255,7 +259,7 @@ void tts_index_mark(int mark) {
             spch_mark = 3;
             break;
         case 4:
-            audp_scan_done();
+            g_prompt_ends++;
             spch_mark = 4;
             spch_post_task_message();
             break;
@@ -272,6 +276,10 @@ void spch_post_task_message() {
 void spch_run_posted_tasks() {
     while (g_posted.load() > 0) {
         g_posted--;
+        if (g_prompt_ends.load() > 0) {
+            g_prompt_ends--;
+            audp_scan_done();
+        }
         spch_task(1);
     }
 }

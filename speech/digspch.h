@@ -3,6 +3,13 @@
 
 #include <cstdint>
 
+// "RSP\<area>\" + letter + two hex digits per key code + ".WAV" (no area folder for the
+// letters 'E' and 'T'); area 0 or less is the current user area. The path lies in a static
+// buffer that the next call overwrites.
+const char *rsp_file_name(const uint8_t *codes, int count, int letter, int area);
+// Copies every recording of one user area's folder into another's, overwriting.
+void rsp_copy_area(int from, int to);
+
 // Deletes every recording of a user area (0: the current one) whose name begins with the
 // letter (0: any) and, when first_key >= 0, the two hex digits of that first key byte.
 void rsp_delete_all(int letter, int first_key, int area);
@@ -15,6 +22,8 @@ struct spblk;
 int rsp_play_start(const spblk *blk);
 // Stops recorded playback.
 void rsp_stop();
+// Waits at most 3 s for the playback thread to end.
+void rsp_wait_playback();
 
 // ---- recordings of messages and activity keys ----
 // Records into the temporary recording of that number; 1 when something was recorded.
@@ -25,9 +34,5 @@ int rsp_import(int temp_no);
 int rsp_queue_temp(int temp_no);
 // Makes the temporary recording the key's recording file (the old one goes); 1 done.
 int rsp_take_temp(int temp_no, const uint8_t *codes, int count, int letter);
-// Device path of a key's recording: "RSP\" + area digit (0: the current area; none for the
-// letters 'E' and 'T') + "\" + letter + two upper-case hex digits per key byte (at most 5)
-// + ".WAV", in a static buffer that the next call overwrites.
-const char *rsp_file_name(const uint8_t *codes, int count, int letter, int area);
 // Deletes the key's recording file in the current user area; a missing file is no error.
 void rsp_delete(const uint8_t *codes, int count, int letter);

@@ -1,5 +1,5 @@
-// Seams until the songs and the auditory-prompt menu are built: the titles are the song
-// table's; nothing is sung, the chooser answers Cancel and no menu opens.
+// Seams until the songs are built: the titles are the song table's; nothing is sung and the
+// chooser answers Cancel.
 
 #include "speech/songs.h"
 
@@ -39,4 +39,3 @@ void song_sing(int) {}
 int song_menu() {
     return -1;
 }
-void audp_menu() {}

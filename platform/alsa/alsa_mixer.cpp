@@ -82,4 +82,5 @@ class AlsaMixer : public MixerBackend {
 void plat_alsa_install() {
     static AlsaMixer *mixer = new AlsaMixer;  // lives to the end
     plat_set_mixer(mixer);
+    plat_alsa_install_wave_io();
 }

@@ -43,7 +43,15 @@ void add_filter(GtkFileChooser *fc, const std::string &label, const std::string 
     GtkFileFilter *filter = gtk_file_filter_new();
     std::string name = cp1252_to_utf8(label.empty() ? pattern : label);
     gtk_file_filter_set_name(filter, name.c_str());
-    gtk_file_filter_add_pattern(filter, gtk_pattern(pattern).c_str());
+    // A DOS filter may list patterns separated by ';' ("*.wav;*.mp3").
+    size_t start = 0;
+    for (;;) {
+        size_t end = pattern.find(';', start);
+        std::string one = pattern.substr(start, end == std::string::npos ? end : end - start);
+        if (!one.empty() || start == 0) gtk_file_filter_add_pattern(filter, gtk_pattern(one).c_str());
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
     gtk_file_chooser_add_filter(fc, filter);  // the chooser takes the reference
 }
 

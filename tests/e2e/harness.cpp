@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -100,6 +101,25 @@ Sandbox::Sandbox() {
     std::error_code ec;
     fs::copy(std::string(KV_SOURCE_DIR) + "/data", app_data(), fs::copy_options::recursive, ec);
     fs::create_directories(app_data());
+}
+
+void Sandbox::add_tone_input() {
+    // Ten seconds of 440 Hz, 16-bit little-endian mono at 11025 Hz, at half scale.
+    std::string tone;
+    for (int i = 0; i < 11025 * 10; i++) {
+        int v = int(16384 * std::sin(2 * M_PI * 440.0 * i / 11025.0));
+        tone += char(v & 0xFF);
+        tone += char((v >> 8) & 0xFF);
+    }
+    std::ofstream(tone_file(), std::ios::binary) << tone;
+    // Capture reads the tone; what is captured goes nowhere (the file plugin would add it to
+    // the output file), and playback still ends in sound_file().
+    std::ofstream(config_home() + "/alsa/asoundrc")
+        << "pcm.!default { type asym\n"
+        << "  playback.pcm { type file slave.pcm \"null\" file \"" << sound_file()
+        << "\" format \"raw\" }\n"
+        << "  capture.pcm { type file slave.pcm \"null\" file \"/dev/null\" infile \""
+        << tone_file() << "\" format \"raw\" }\n}\n";
 }
 
 Sandbox::~Sandbox() {
@@ -265,6 +285,24 @@ bool XClient::geometry(unsigned long win, int *x, int *y, int *w, int *h) {
     *w = a.width;
     *h = a.height;
     return true;
+}
+
+void XClient::press(unsigned long win, int x, int y, int button) {
+    Display *d = D(dpy_);
+    int wx, wy, ww, wh;
+    geometry(win, &wx, &wy, &ww, &wh);
+    XTestFakeMotionEvent(d, -1, wx + x, wy + y, 0);
+    XTestFakeButtonEvent(d, unsigned(button), True, 0);
+    XSync(d, False);
+}
+
+void XClient::release(unsigned long win, int x, int y, int button) {
+    Display *d = D(dpy_);
+    int wx, wy, ww, wh;
+    geometry(win, &wx, &wy, &ww, &wh);
+    XTestFakeMotionEvent(d, -1, wx + x, wy + y, 0);
+    XTestFakeButtonEvent(d, unsigned(button), False, 0);
+    XSync(d, False);
 }
 
 void XClient::click(unsigned long win, int x, int y, int button) {

@@ -37,6 +37,9 @@ public:
     std::string app_data() const { return data_home() + "/kelvador-zavo"; }
     std::string registry_file() const { return config_home() + "/kelvador-zavo/registry.reg"; }
     std::string sound_file() const { return root_ + "/sound.raw"; }
+    // Also gives the sound input: a 440 Hz tone (16-bit mono, 11025 Hz) from tone_file().
+    void add_tone_input();
+    std::string tone_file() const { return root_ + "/tone.raw"; }
     std::vector<std::string> env(const std::string &display) const;
     std::string read(const std::string &path) const;
 
@@ -78,6 +81,9 @@ public:
     bool geometry(unsigned long win, int *x, int *y, int *w, int *h);
     std::string title(unsigned long win);
     void click(unsigned long win, int x, int y, int button = 1);
+    // A button held down, and let go, at a point of the window.
+    void press(unsigned long win, int x, int y, int button = 1);
+    void release(unsigned long win, int x, int y, int button = 1);
     // A key by X keysym name ("Return", "a", "F1"), with modifiers held ("Control_L").
     void key(unsigned long win, const std::string &keysym,
              const std::vector<std::string> &mods = {});

@@ -1,0 +1,3 @@
+#include "access/review.h"
+
+char review_path[REVIEW_PATH_MAX] = "";
