@@ -13,6 +13,8 @@
 #include "ui/menu.h"
 #include "ui/resources.h"
 
+int icon_cell_font6 = 0;
+
 namespace {
 
 constexpr int LABEL_MAX = 63;
@@ -70,6 +72,7 @@ void draw_icon_cell(int row, int col, const char *label, const char *icon, int f
     char text[LABEL_MAX + 1];
     cell_label(label, text);
     if (font < 0) font = menu ? 0 : 1;
+    if (icon_cell_font6) font = 6;
     uint32_t flags = DT_TRANSPARENT | DT_CENTER | DT_NOPREFIX;
     if (icon && *icon) {
         int lines = 0;
