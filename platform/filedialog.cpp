@@ -58,3 +58,19 @@ std::string FakeFileDialog::save(const SaveFileRequest &req) {
     requests.push_back(req);
     return take_answer(answers);
 }
+
+std::vector<std::string> plat_open_files_dialog(const OpenFilesRequest &req) {
+    FileDialogBackend *b = g_backend.load();
+    if (!b) return {};
+    if (plat_main_thread() != 0 && !plat_on_main_thread() && !dynamic_cast<FakeFileDialog *>(b))
+        return {};
+    return b->open_files(req);
+}
+
+std::vector<std::string> FakeFileDialog::open_files(const OpenFilesRequest &req) {
+    open_files_requests.push_back(req);
+    if (open_files_answers.empty()) return {};
+    std::vector<std::string> a = open_files_answers.front();
+    open_files_answers.erase(open_files_answers.begin());
+    return a;
+}

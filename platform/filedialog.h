@@ -25,12 +25,22 @@ struct OpenFileRequest {
     std::string start_folder;         // host folder shown first; empty: the data folder
 };
 
+// The open dialog that takes one or more existing files; a filter's pattern may hold several
+// DOS patterns separated by ';'.
+struct OpenFilesRequest {
+    std::string title;
+    std::vector<FileFilter> filters;  // the first is selected
+    std::string start_folder;         // host folder shown first; empty: the data folder
+};
+
 class FileDialogBackend {
   public:
     virtual ~FileDialogBackend() = default;
     virtual std::string save(const SaveFileRequest &req) = 0;
     // An existing file to read, or empty on cancel.
     virtual std::string open(const OpenFileRequest &req) = 0;
+    // The chosen host paths in the dialog's order; empty when cancelled.
+    virtual std::vector<std::string> open_files(const OpenFilesRequest &) { return {}; }
 };
 
 // nullptr: no display, so every dialog answers cancel.
@@ -40,6 +50,8 @@ void plat_set_file_dialog(FileDialogBackend *b);
 std::string plat_save_file_dialog(const SaveFileRequest &req);
 // The open dialog, the same way.
 std::string plat_open_file_dialog(const OpenFileRequest &req);
+// The multiple-selection open dialog, the same way.
+std::vector<std::string> plat_open_files_dialog(const OpenFilesRequest &req);
 
 // The fake for tests: records each request and answers from a script; an empty answer, or
 // no answer left, is a cancel. The overwrite question is taken as already answered.
@@ -50,4 +62,8 @@ class FakeFileDialog : public FileDialogBackend {
     std::vector<std::string> answers;  // taken from the front, by both modes
     std::vector<SaveFileRequest> requests;
     std::vector<OpenFileRequest> open_requests;
+
+    std::vector<std::string> open_files(const OpenFilesRequest &req) override;
+    std::vector<std::vector<std::string>> open_files_answers;  // taken from the front
+    std::vector<OpenFilesRequest> open_files_requests;
 };

@@ -102,6 +102,64 @@ std::string GtkFileDialog::save(const SaveFileRequest &req) {
     return run_chooser(dlg);
 }
 
+std::vector<std::string> GtkFileDialog::open_files(const OpenFilesRequest &req) {
+    GtkWindow *parent = parent_ ? parent_ : active_toplevel();
+    std::string title = cp1252_to_utf8(req.title);
+    GtkWidget *dlg =
+        gtk_file_chooser_dialog_new(title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
+                                    GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    GtkFileChooser *fc = GTK_FILE_CHOOSER(dlg);
+    gtk_window_set_modal(GTK_WINDOW(dlg), TRUE);
+    gtk_file_chooser_set_local_only(fc, TRUE);
+    gtk_file_chooser_set_select_multiple(fc, TRUE);
+    std::string folder = req.start_folder.empty() ? path_data_folder() : req.start_folder;
+    if (char *abs = realpath(folder.c_str(), nullptr)) {
+        gtk_file_chooser_set_current_folder(fc, abs);
+        free(abs);
+    }
+    for (const FileFilter &f : req.filters) {
+        GtkFileFilter *filter = gtk_file_filter_new();
+        gtk_file_filter_set_name(filter, cp1252_to_utf8(f.name).c_str());
+        size_t from = 0;
+        for (;;) {
+            size_t semi = f.pattern.find(';', from);
+            std::string one =
+                f.pattern.substr(from, semi == std::string::npos ? semi : semi - from);
+            // DOS patterns are case-blind.
+            if (one == "*.*" || one.empty()) {
+                gtk_file_filter_add_pattern(filter, "*");
+            } else {
+                std::string glob;
+                for (char c : cp1252_to_utf8(one)) {
+                    if (g_ascii_isalpha(c)) {
+                        glob += '[';
+                        glob += g_ascii_tolower(c);
+                        glob += g_ascii_toupper(c);
+                        glob += ']';
+                    } else {
+                        glob += c;
+                    }
+                }
+                gtk_file_filter_add_pattern(filter, glob.c_str());
+            }
+            if (semi == std::string::npos) break;
+            from = semi + 1;
+        }
+        gtk_file_chooser_add_filter(fc, filter);
+    }
+    std::vector<std::string> chosen;
+    if (gtk_dialog_run(GTK_DIALOG(dlg)) == GTK_RESPONSE_ACCEPT) {
+        GSList *files = gtk_file_chooser_get_filenames(fc);
+        for (GSList *l = files; l; l = l->next) {
+            chosen.push_back(static_cast<char *>(l->data));
+            g_free(l->data);
+        }
+        g_slist_free(files);
+    }
+    gtk_widget_destroy(dlg);
+    return chosen;
+}
+
 void gtk_file_dialog_install(GtkWindow *parent) {
     static GtkFileDialog dialog;
     dialog.set_parent(parent);

@@ -12,6 +12,7 @@ class GtkFileDialog : public FileDialogBackend {
     void set_parent(GtkWindow *parent) { parent_ = parent; }
     std::string save(const SaveFileRequest &req) override;
     std::string open(const OpenFileRequest &req) override;
+    std::vector<std::string> open_files(const OpenFilesRequest &req) override;
 
   private:
     GtkWindow *parent_;

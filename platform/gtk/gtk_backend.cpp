@@ -20,6 +20,7 @@
 
 #include "platform/gtk/dialog_gtk.h"
 #include "platform/gtk/filedialog_gtk.h"
+#include "platform/gtk/picture_gtk.h"
 #include "platform/gtk/gtk_platform.h"
 #include "platform/msgbox.h"
 #include "platform/pump.h"
@@ -633,6 +634,7 @@ bool plat_gtk_init() {
     plat_set_msgbox(&g_box);
     plat_set_window(&g_window);
     gtk_file_dialog_install(nullptr);  // parented to the active window when it opens
+    gtk_picture_loader_install();
     gtk_dialogs_install(
         [] { return g_face_window ? GTK_WINDOW(g_face_window) : (GtkWindow *)nullptr; });
     plat_set_single_instance_service(single_instance);
