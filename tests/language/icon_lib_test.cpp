@@ -43,7 +43,7 @@ struct IconLibrary : IconKeysFixture {
         IconKeysFixture::TearDown();
     }
     void put(const std::string &rel, const std::string &text) {
-        dir.write("ICONS/CATS/" + rel, text);
+        dir.write("Icons/CATS/" + rel, text);
     }
     static std::vector<std::string> names() {
         std::vector<std::string> out;
@@ -122,19 +122,19 @@ TEST_F(IconLibrary, DeletingImportsRemovesLinesAndPictures) {
     dir.write(pic("ZED"), "x");
     dir.write(pic("dino"), "x");
     icon_delete_import("dino");
-    EXPECT_EQ(dir.read("ICONS/CATS/IMPORTS"), "ZED\r\n");
+    EXPECT_EQ(dir.read("Icons/CATS/IMPORTS"), "ZED\r\n");
     EXPECT_FALSE(dir.exists(pic("dino")));
     EXPECT_TRUE(dir.exists(pic("ZED")));
     // The last one leaves an empty list.
     icon_delete_import("ZED");
-    EXPECT_TRUE(dir.exists("ICONS/CATS/IMPORTS"));
-    EXPECT_EQ(dir.read("ICONS/CATS/IMPORTS"), "");
+    EXPECT_TRUE(dir.exists("Icons/CATS/IMPORTS"));
+    EXPECT_EQ(dir.read("Icons/CATS/IMPORTS"), "");
     EXPECT_FALSE(dir.exists(pic("ZED")));
 
     put("IMPORTS", "A1\tX.000\r\nB2\r\n");
     dir.write(pic("A1"), "x");
     icon_delete_all_imports();
-    EXPECT_FALSE(dir.exists("ICONS/CATS/IMPORTS"));
+    EXPECT_FALSE(dir.exists("Icons/CATS/IMPORTS"));
     EXPECT_FALSE(dir.exists(pic("A1")));
 }
 
@@ -254,12 +254,12 @@ TEST_F(IconLibrary, TheDeleteMenuAsksForEachIcon) {
     // ZED: No; ZED: Yes; Cancel with dino left.
     script({CH(CELL0 + 1), CH('9'), CH(CELL0 + 1), CH('8'), CH(CANCEL)});
     icon_delete_imports_menu();
-    EXPECT_EQ(dir.read("ICONS/CATS/IMPORTS"), "dino\tANIMALS.000\r\n");
+    EXPECT_EQ(dir.read("Icons/CATS/IMPORTS"), "dino\tANIMALS.000\r\n");
     EXPECT_FALSE(dir.exists(pic("ZED")));
     // dino: Yes; none left, so the menu ends by itself.
     script({CH(CELL0), CH('8')});
     icon_delete_imports_menu();
-    EXPECT_EQ(dir.read("ICONS/CATS/IMPORTS"), "");
+    EXPECT_EQ(dir.read("Icons/CATS/IMPORTS"), "");
     EXPECT_FALSE(dir.exists(pic("dino")));
 }
 
