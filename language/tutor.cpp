@@ -574,6 +574,8 @@ void it_save() {
         return;
     }
     std::string dev = file_name(it_is_search_db ? "DASEARCH.X" : "TUTOR.X", digit());
+    size_t slash = dev.rfind('\\');
+    if (slash != std::string::npos) path_make_dirs(dev.substr(0, slash).c_str());
     AtomicFile f;
     uint8_t format = 0xFF;
     bool ok = f.open(path_host(dev.c_str())) && f.write(&format, 1);
