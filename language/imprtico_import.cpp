@@ -12,6 +12,7 @@
 #include "platform/filedialog.h"
 #include "platform/path.h"
 #include "platform/text.h"
+#include "runtime/assert.h"
 #include "runtime/prompts.h"
 #include "speech/audp.h"
 #include "ui/display.h"
@@ -142,9 +143,10 @@ void row_name(int event, int) {
         menu_redraw(1);
         return;
     }
+    // The preview is redrawn on every other event.
+    draw_preview();
     if (event == ME_SPEAK) menu_speak_text(prompt_text(P_CHANGE_NAME));
     if (event == ME_PROMPT) audp_set_item_text(prompt_text(P_CHANGE_NAME));
-    if (event == ME_DRAW) draw_preview();
 }
 
 void row_aspect(int event, int position) {
@@ -301,6 +303,7 @@ int icon_name_valid(const char *name) {
 }
 
 int import_one_picture(char *name, int several) {
+    ASSERT_TEXT(!s_dont_ask, "bDontAsk == FALSE");
     if (s_dont_ask) return 0;
     s_cancel = 0;
     s_converted = 0;

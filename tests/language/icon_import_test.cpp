@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "language/imprtico.h"
+#include "platform/filedialog.h"
 #include "platform/path.h"
 #include "platform/picture.h"
 #include "tests/device_support.h"
@@ -137,8 +138,7 @@ TEST(IconColours, SnappingUnmatchedColours) {
         {{31, 30, 31}, {34, 34, 34}},  // near grey: the middle snapped; 31 - 5 / 2 >= 29
         {{30, 29, 30}, {29, 29, 29}},  // 30 - 2 < 29
         {{40, 5, 0}, {42, 0, 0}},      // a ramp (middle below 6): 40 - 2 >= 38
-        {{39, 5, 0}, {38, 0, 0}},
-        {{0, 41, 3}, {0, 42, 0}},
+        {{39, 5, 0}, {38, 0, 0}},     {{0, 41, 3}, {0, 42, 0}},
         {{50, 20, 0}, {51, 25, 0}},    // middle 6 or more: cube levels
         {{45, 20, 30}, {51, 25, 25}},  // all three on the cube
         {{7, 7, 30}, {12, 12, 25}},
@@ -335,6 +335,36 @@ TEST_F(IconImport, WritingGoesToThePendingListOnce) {
     EXPECT_EQ(icon_save(&d, "QA"), 0);
     EXPECT_STREQ(msgbox_text, "Icon QA could not be saved.");
     EXPECT_EQ(import_pending_count, 1);
+}
+
+TEST_F(IconImport, ImportAllTakesTheRestWithTheAspectKept) {
+    // Two 10 x 10 pictures of one red.
+    std::vector<uint8_t> rows(10 * 12, 0);
+    std::string a = dir.path() + "/red one.bmp", b = dir.path() + "/red two.bmp";
+    std::vector<uint8_t> f = bmp(10, 10, rows, {{{255, 0, 0}}});
+    dir.write("red one.bmp", std::string(f.begin(), f.end()));
+    dir.write("red two.bmp", std::string(f.begin(), f.end()));
+    FakeFileDialog dlg;
+    dlg.open_answers = {{a, b}};
+    plat_set_file_dialog(&dlg);
+    // The first picture's menu: aspect off, then "Import all icons without asking".
+    script({CH('2'), CH('3')});
+    import_icons();
+    plat_set_file_dialog(nullptr);
+    ASSERT_EQ(dlg.open_requests.size(), 1u);
+    EXPECT_EQ(dlg.open_requests[0].title, "Choose one or more image files to import");
+    ASSERT_EQ(dlg.open_requests[0].filters.size(), 2u);
+    EXPECT_EQ(dlg.open_requests[0].filters[0].name, "Image files (*.bmp;*.jpg;*.gif)");
+    EXPECT_EQ(dlg.open_requests[0].filters[1].pattern, "*.*");
+    EXPECT_EQ(dir.read("Icons/CATS/IMPORTS.tmp"), "REDONE\r\nREDTWO\r\n");
+    EXPECT_EQ(import_pending_count, 2);
+    uint8_t one[ICON_PIXELS_SIZE], two[ICON_PIXELS_SIZE];
+    ASSERT_EQ(read_icon_file(icon_file_path("REDONE"), one), 1);
+    ASSERT_EQ(read_icon_file(icon_file_path("REDTWO"), two), 1);
+    int red = import_nearest_index(252, 0, 0);
+    EXPECT_EQ(one[0], red);  // stretched over the whole picture
+    EXPECT_EQ(two[0], 245);  // kept square: a white border
+    EXPECT_EQ(two[37], red);
 }
 
 }  // namespace

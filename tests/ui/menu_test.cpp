@@ -328,7 +328,7 @@ TEST_F(Menus, DeviceItemsOfThePcMenusAreGrayedWhileADeviceMenuRuns) {
     EXPECT_EQ(device_items(), "111");
     // Commands whose actions are not built stay grayed.
     EXPECT_FALSE(win.enabled[32718]);
-    EXPECT_FALSE(win.enabled[32725]);
+    EXPECT_TRUE(win.enabled[32725]);  // Browse Icons is built: enabled again
 }
 
 TEST_F(Menus, TheTextWindowIsHiddenWhileAMenuRuns) {
