@@ -126,14 +126,14 @@ TEST_F(Tutor, TheWordOfAMessage) {
     const struct {
         std::string msg;
         int search;
-        const char *word;
+        std::string word;
         int target;
     } cases[] = {
         {"Hello, World!", 0, "hello, world", -1},
         {"...!?", 0, "", -1},
         {"  -Dog-  ", 0, "dog", -1},
         {std::string(33, 'a'), 0, "", -1},
-        {std::string(33, 'a'), 1, std::string(32, 'a').c_str(), -1},
+        {std::string(33, 'a'), 1, std::string(32, 'a'), -1},
         {"go\xA6\x4E\x41\x42", 0, "go", 2 * 64 + 1},  // SET ACTIVITY (65, 66)
         {"a\xA5\x75\x41x\xA5\x74\x41"
          "b",
