@@ -345,17 +345,17 @@ TEST_F(IconImport, ImportAllTakesTheRestWithTheAspectKept) {
     dir.write("red one.bmp", std::string(f.begin(), f.end()));
     dir.write("red two.bmp", std::string(f.begin(), f.end()));
     FakeFileDialog dlg;
-    dlg.open_answers = {{a, b}};
+    dlg.open_files_answers = {{a, b}};
     plat_set_file_dialog(&dlg);
     // The first picture's menu: aspect off, then "Import all icons without asking".
     script({CH('2'), CH('3')});
     import_icons();
     plat_set_file_dialog(nullptr);
-    ASSERT_EQ(dlg.open_requests.size(), 1u);
-    EXPECT_EQ(dlg.open_requests[0].title, "Choose one or more image files to import");
-    ASSERT_EQ(dlg.open_requests[0].filters.size(), 2u);
-    EXPECT_EQ(dlg.open_requests[0].filters[0].name, "Image files (*.bmp;*.jpg;*.gif)");
-    EXPECT_EQ(dlg.open_requests[0].filters[1].pattern, "*.*");
+    ASSERT_EQ(dlg.open_files_requests.size(), 1u);
+    EXPECT_EQ(dlg.open_files_requests[0].title, "Choose one or more image files to import");
+    ASSERT_EQ(dlg.open_files_requests[0].filters.size(), 2u);
+    EXPECT_EQ(dlg.open_files_requests[0].filters[0].name, "Image files (*.bmp;*.jpg;*.gif)");
+    EXPECT_EQ(dlg.open_files_requests[0].filters[1].pattern, "*.*");
     EXPECT_EQ(dir.read("Icons/CATS/IMPORTS.tmp"), "REDONE\r\nREDTWO\r\n");
     EXPECT_EQ(import_pending_count, 2);
     uint8_t one[ICON_PIXELS_SIZE], two[ICON_PIXELS_SIZE];
