@@ -77,6 +77,7 @@ TEST_F(OutputMenu, KeyboardLayoutOnlyWithUsb) {
     EXPECT_EQ(globals.KbdLayout.value, 0);
     EXPECT_TRUE(calls.empty());
     EXPECT_GT(engraved_ink(0x10), 50);  // drawn as unavailable
+    save_png("output-menu-layout-rs232.png");
 
     status.set(134, 4, 5, 1);
     run({FN(FN_MORE_ITEMS), CH('2'), CH('2'), FN(FN_DOWN), CH('2'), CH('2'), CH('2')}, out_menu);

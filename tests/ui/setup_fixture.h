@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/msgbox.h"
+#include "platform/png.h"
 #include "platform/window.h"
 #include "runtime/getnext.h"
 #include "runtime/globals.h"
@@ -115,6 +116,12 @@ class SetupPages : public ::testing::Test {
     static void run(const std::vector<InputItem> &items, void (*menu)()) {
         getnext_script_for_test(items.data(), int(items.size()));
         menu();
+    }
+
+    // A picture of the face for a person to look at.
+    static void save_png(const char *name) {
+        ScreenDC dc;
+        EXPECT_TRUE(png_write_rgb(test_output_dir() + "/" + name, SCREEN_W, SCREEN_H, dc.px()));
     }
 
     FakeMsgBox box;

@@ -487,6 +487,7 @@ TEST_F(SetupPages, SystemColorsPreviewAndDefaults) {
     EXPECT_EQ(status.get(32, 0, 3), (before.get(32, 0, 3) + 2) % 11);
     int back = back_colours[status.get(32, 0, 3)];
     EXPECT_EQ(disp_pixel(400, 60), palette_rgb(back));  // the preview's background
+    save_png("setup-system-colors.png");
     items = {CH('5'), FN(FN_OK)};
     getnext_script_for_test(items.data(), int(items.size()));
     button->handler(ME_ACTIVATE, button->position);
