@@ -9,3 +9,8 @@ void scan_request_start() {}
 bool scan_in_menu_row() {
     return false;
 }
+void scan_request_menu_scan() {}
+bool scan_in_block_method() {
+    return false;
+}
+void scan_first_block(int) {}

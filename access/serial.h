@@ -4,8 +4,14 @@
 #include <atomic>
 #include <cstdint>
 
-// Empties the receive and send rings of the main output port.
+// Empties the receive and send rings of the main output port and copies Output ON
+// (settings byte 133, bit 4) into serial_output_mirror.
 void serial_reset();
+// The output side's copy of Output ON; the Output row keeps it equal on every event.
+extern uint8_t serial_output_mirror;
+// Sets the main port's speed: index 0..9 = 110, 300, 1200, 2400, 4800, 9600, 19200, 38400,
+// 57600, 115200 baud; 10 or more is a failed check.
+void serial_set_baud_idx(int index, int flag);
 
 // Modem-status bits of GetModemStatus.
 enum { MS_CTS_ON = 0x10, MS_DSR_ON = 0x20, MS_RING_ON = 0x40 };

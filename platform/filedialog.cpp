@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "platform/msgbox.h"
 #include "platform/thread.h"
 
 namespace {
@@ -24,7 +25,7 @@ void plat_set_file_dialog(FileDialogBackend *b) {
 
 std::string plat_save_file_dialog(const SaveFileRequest &req) {
     FileDialogBackend *b = g_backend.load();
-    if (!b) return g_none.save(req);
+    if (!b || plat_dialogs_answering_at_once()) return g_none.save(req);
     if (plat_main_thread() != 0 && !plat_on_main_thread() && !dynamic_cast<FakeFileDialog *>(b))
         return std::string();
     return b->save(req);

@@ -21,10 +21,23 @@ public:
 
 StderrBox g_stderr_box;
 std::atomic<MsgBoxBackend *> g_backend{nullptr};
+std::atomic<bool> g_answer_at_once{false};
+
+int answer_at_once(int flags) {
+    switch (flags & PMB_TYPEMASK) {
+        case PMB_OKCANCEL:
+        case PMB_YESNOCANCEL: return IDCANCEL;
+        case PMB_YESNO: return IDNO;
+        default: return IDOK;
+    }
+}
 
 }  // namespace
 
 void plat_set_msgbox(MsgBoxBackend *b) { g_backend.store(b); }
+
+void plat_dialogs_answer_at_once(bool on) { g_answer_at_once = on; }
+bool plat_dialogs_answering_at_once() { return g_answer_at_once; }
 
 int plat_msgbox_default_answer(int flags) {
     int type = flags & PMB_TYPEMASK;
@@ -38,6 +51,7 @@ int plat_msgbox_default_answer(int flags) {
 }
 
 int plat_message_box(const std::string &text, const std::string &caption, int flags) {
+    if (g_answer_at_once) return answer_at_once(flags);
     MsgBoxBackend *b = g_backend.load();
     if (!b) return g_stderr_box.show(text, caption, flags);
     if (plat_main_thread() != 0 && !plat_on_main_thread() && !dynamic_cast<FakeMsgBox *>(b))

@@ -30,6 +30,12 @@ void plat_set_msgbox(MsgBoxBackend *b);  // nullptr: the stderr box
 // Shows a box through the current back end. Safe from any thread: off the main thread it
 // writes to stderr and answers the default.
 int plat_message_box(const std::string &text, const std::string &caption, int flags);
+// While set, every box answers at once without showing (OK-only boxes OK, Yes/No boxes No,
+// boxes with Cancel Cancel), and file dialogs choose nothing: a test that feeds random keys
+// runs unattended.
+void plat_dialogs_answer_at_once(bool on);
+bool plat_dialogs_answering_at_once();
+
 // The answer a box gives when nobody can be asked: the first button, or the second
 // with PMB_DEFBUTTON2.
 int plat_msgbox_default_answer(int flags);

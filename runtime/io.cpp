@@ -242,7 +242,7 @@ int random_key(int flags) {
             if (rk_limit <= rk_count)
                 rk_limit = rk_count + 1;
             else
-                RandomKeysMarker = 0;
+                rk_set_marker(0);
         }
         pending_pc_key = 0;
     }

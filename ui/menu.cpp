@@ -583,6 +583,8 @@ void menu_item_close(int event, int) {
     if (event == ME_ACTIVATE) in_menu = 0;
 }
 
+void menu_noop_item(int, int) {}
+
 void menu_more_items(int event, int) {
     if (event != ME_ACTIVATE || !menutab) return;
     int next = menu_first + menu_page_len(menu_first);

@@ -105,6 +105,8 @@ void menu_ctx_save(MenuCtx *ctx, int save);
 void menu_ctx_restore(MenuCtx *ctx);
 void menu_run_function();
 void menu_item_close(int event, int position);
+// A row that answers no event (its key is read by the caller).
+void menu_noop_item(int event, int position);
 void menu_more_items(int event, int position);
 int menu_page_has_rows(int row, int col);
 // Rows of the page that starts at first (up to its page-end row or the table's end).

@@ -2,11 +2,8 @@
 
 #include "ui/menu_fn.h"
 
-void out_menu() {}
 void system_menus() {}
 void review_menu() {}
-void selection_technique_menu() {}
-void feedback_menu() {}
 void maintenance_menu() {}
 void toolbox_menu() {}
 void calc_open() {}

@@ -12,6 +12,7 @@
 #include "platform/registry.h"
 #include "platform/thread.h"
 #include "platform/window.h"
+#include "runtime/getnext.h"
 #include "runtime/kbdcom.h"
 #include "runtime/main.h"
 #include "runtime/settings.h"
@@ -173,7 +174,10 @@ TEST_F(Keys, ReadKeyResults) {
     EXPECT_EQ(ReadKey(0), 0);
     in_menu = 0;
     pending_pc_key = 0x4000;
-    EXPECT_EQ(ReadKey(0), -1);  // the debugging menu
+    getnext_script_for_test(nullptr, 0);  // the menu that opens ends at once
+    EXPECT_EQ(ReadKey(0), -1);            // the debugging menu
+    EXPECT_STREQ(menu_title, "DEBUGGING MENU");
+    getnext_reset_for_test();
 }
 
 namespace {
