@@ -121,6 +121,7 @@ bool select_sequence(int prompt, Key &out) {
 struct FamilyFrame {
     const DevMenuRow *table = menutab;
     int rows = menu_rows;
+    int first = menu_first;  // the row's page: the next one is the first
     unsigned mode = status.get(10, 1, 2);
     FamilyFrame() {
         status.set(10, 1, 2, 0);
@@ -130,6 +131,7 @@ struct FamilyFrame {
     ~FamilyFrame() {
         menutab = table;
         menu_rows = rows;
+        menu_first = first;
         in_menu = 1;
         menu_refresh_screen();
         menu_more_items(ME_ACTIVATE, 0);
