@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -96,16 +98,20 @@ std::string names_of(const Key &seq) {
     return text;
 }
 
-// Copies a sequence's recording to the new sequence's name; false when the source has none.
-bool copy_recording(const Key &from, const Key &to) {
-    std::vector<uint8_t> data;
-    if (!file_read_all(path_host(rsp_file_name(from.data(), int(from.size()), 'M', 0)), data,
-                       nullptr, RECORDING_CAP))
-        return false;
-    std::string dev_to = rsp_file_name(to.data(), int(to.size()), 'M', 0);
-    size_t cut = dev_to.rfind('\\');
-    if (cut != std::string::npos) path_make_dirs(dev_to.substr(0, cut).c_str());
-    return file_write_atomic(path_host(dev_to.c_str()), data.data(), data.size());
+const char *recording_name(const Key &seq) {
+    return rsp_file_name(seq.data(), int(seq.size()), 'M', 0);
+}
+
+// Reads a sequence's recording; false when it has none that can be read.
+bool read_recording(const Key &seq, std::vector<uint8_t> &data) {
+    return file_read_all(path_host(recording_name(seq)), data, nullptr, RECORDING_CAP);
+}
+
+bool write_recording(const Key &seq, const std::vector<uint8_t> &data) {
+    std::string dev = recording_name(seq);
+    size_t cut = dev.rfind('\\');
+    if (cut != std::string::npos) path_make_dirs(dev.substr(0, cut).c_str());
+    return file_write_atomic(path_host(dev.c_str()), data.data(), data.size());
 }
 
 // Selects a sequence into out; false when cancelled or empty.
@@ -141,22 +147,32 @@ struct FamilyFrame {
     }
 };
 
-bool is_target(const std::vector<Key> &targets, const Key &k) {
-    for (const Key &t : targets)
-        if (t == k) return true;
-    return false;
-}
+// Whether some stored sequence other than the copy's targets is longer than a beginning
+// and begins with it. The copy stores and deletes only targets, so an answer holds for the
+// whole copy and is kept per beginning.
+struct HiddenCheck {
+    std::set<Key> targets;
+    std::map<Key, bool> seen;
 
-// True when a stored sequence other than the copy's targets is longer than some beginning
-// of seq and begins with it: entering seq would stop at that beginning.
-bool hidden(const Key &seq, const std::vector<Key> &targets) {
-    for (size_t p = 1; p <= seq.size(); p++) {
-        Key prefix(seq.begin(), seq.begin() + long(p));
+    bool hides(const Key &prefix) {
+        auto it = seen.find(prefix);
+        if (it != seen.end()) return it->second;
+        bool found = false;
         for (const Key &k : keys_beginning(COMM_AREA, prefix))
-            if (k.size() > p && !is_target(targets, k)) return true;
+            if (k.size() > prefix.size() && !targets.count(k)) {
+                found = true;
+                break;
+            }
+        seen[prefix] = found;
+        return found;
     }
-    return false;
-}
+    // Entering seq would stop at one of its beginnings.
+    bool hidden(const Key &seq) {
+        for (size_t p = 1; p <= seq.size(); p++)
+            if (hides(Key(seq.begin(), seq.begin() + long(p)))) return true;
+        return false;
+    }
+};
 
 Key with_new_start(const Key &k, size_t skip, const Key &start, size_t lead = 0) {
     Key out(k.begin(), k.begin() + long(lead));
@@ -185,10 +201,10 @@ void copy_family() {
         msgbox_id(MSGBOX_OK, P_WOULD_HIDE);
         return;
     }
-    std::vector<Key> targets;
+    HiddenCheck check;
     for (const Key &k : sources) {
         Key t = with_new_start(k, from.size(), to);
-        if (t.size() <= size_t(DB_MAX_ICONS)) targets.push_back(t);
+        if (t.size() <= size_t(DB_MAX_ICONS)) check.targets.insert(t);
     }
     int hidden_count = 0;
     int overwrite = 0;  // 0 not asked, 6 Yes, 7 No
@@ -199,7 +215,7 @@ void copy_family() {
             box(P_TOO_MANY, names_of(seq));
             continue;
         }
-        if (hidden(seq, targets)) {
+        if (check.hidden(seq)) {
             hidden_count++;
             continue;
         }
@@ -215,15 +231,18 @@ void copy_family() {
         if (!rec.read(COMM_AREA, src)) continue;
         rec.label[0] = rec.icon[0] = 0;
         // The recording goes with the message; without a file the copy is a plain one.
-        if (rec.flag && !copy_recording(src, seq)) rec.flag = 0;
+        std::vector<uint8_t> sound;
+        if (rec.flag && !read_recording(src, sound)) rec.flag = 0;
         if (rec.store(COMM_AREA, seq) != DB_OK) {
             if (replacing && old.msg) old.store(COMM_AREA, seq);
-            if (rec.flag && !(replacing && old.flag)) rsp_delete(seq.data(), int(seq.size()), 'M');
             show_status_msg_id(P_NO_ROOM);
             io_beep();
-            break;
+            return;
         }
-        if (replacing && old.flag && !rec.flag) rsp_delete(seq.data(), int(seq.size()), 'M');
+        if (rec.flag)
+            write_recording(seq, sound);
+        else if (replacing && old.flag)
+            rsp_delete(seq.data(), int(seq.size()), 'M');
     }
     if (hidden_count) {
         char text[MAX_MSGBOX_LEN + 1];
@@ -236,13 +255,18 @@ void copy_family() {
     for (const Key &k : keys_beginning(ACT_AREA, link_from)) {
         Key nk = with_new_start(k, from.size(), to, 1);
         if (nk.size() > size_t(LINK_KEY_MAX)) continue;
-        if (exists(ACT_AREA, nk)) {
+        Record link, replaced;
+        if (!link.read(ACT_AREA, k) || link.len != 2) continue;
+        bool replacing = exists(ACT_AREA, nk);
+        if (replacing) {
             if (overwrite != 6) continue;
+            replaced.read(ACT_AREA, nk);
             db_delete(ACT_AREA, nk.data(), int(nk.size()));
         }
-        Record link;
-        if (!link.read(ACT_AREA, k) || link.len != 2) continue;
-        db_store(ACT_AREA, nk.data(), int(nk.size()), link.msg, 2, nullptr, nullptr, 0);
+        if (db_store(ACT_AREA, nk.data(), int(nk.size()), link.msg, 2, nullptr, nullptr, 0) !=
+                DB_OK &&
+            replacing && replaced.msg)
+            replaced.store(ACT_AREA, nk);
     }
 }
 
