@@ -328,6 +328,10 @@ TEST_F(Assign, SelectNextKeyStoresTheCurrentKeyFirst) {
     // Cancel at the prompt keeps editing the same key without storing.
     assign(KEY, Items{CH('2')} + entry(typed("m")) + Items{CH('6'), CH('9')}, {128});
     EXPECT_EQ(keytab[KEY][KEYREC_SPELL], 'n');
+    // The user key (210): stored first, then its assignment (TOOLS MENU cancelled), closed.
+    assign(KEY, Items{CH('2')} + entry(typed("u")) + Items{CH('6'), CH('9')}, {210});
+    EXPECT_EQ(keytab[KEY][KEYREC_SPELL], 'u');
+    EXPECT_EQ(status.b[174], 0);
 }
 
 TEST_F(Assign, HideShowSetsTheKeyShownBit) {
