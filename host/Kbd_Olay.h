@@ -12,6 +12,10 @@ void olay_clear_key_icon_names(uint8_t (*icons)[ICON_REC_SIZE]);
 // area's overlay and loads it.
 void olay_set_blank(int keys);
 
+// Exchanges the pictures of two keys (grid positions; b < 0 means b = a) in the current
+// overlay, on the area's private copy of it, and saves the picture and its icon index.
+void olay_swap_key_images(int a, int b);
+
 // Makes the folder of the default overlays when it is missing (once, at start).
 void olay_init_defaults();
 // Loads the current user area's overlay picture (the toolbox picture while the toolbox is

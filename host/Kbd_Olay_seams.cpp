@@ -11,12 +11,22 @@ void olay_set_blank(int keys) {
 void olay_init_defaults() {}
 
 // Seam until the overlay pictures are built: no picture is loaded or drawn.
-void olay_load_bitmap(int reload_index) { (void)reload_index; }
+void olay_load_bitmap(int reload_index) {
+    (void)reload_index;
+}
 
 // Seams until the overlay commands are built: nothing is chosen, so nothing changes.
-void olay_cmd_create_edit(int mode) { (void)mode; }
+void olay_cmd_create_edit(int mode) {
+    (void)mode;
+}
 void olay_cmd_set() {}
 void olay_cmd_customize() {}
 void olay_cmd_restore_default() {}
 void olay_cmd_delete_unused() {}
 void olay_print_instructions() {}
+
+// Seam until the overlay pictures are built: the pictures stay where they are.
+void olay_swap_key_images(int a, int b) {
+    (void)a;
+    (void)b;
+}

@@ -44,18 +44,22 @@ void ovl_blank_tables(int size_code) {
     if (rows == 0 || cols == 0) return;
     memset(keytab, 0, sizeof keytab);
     memset(icontab, 0, sizeof icontab);
-    const char *icon_word = prompt_text(378);
     for (int r = 0; r < rows; r++) {
         for (int c = 0; c < cols; c++) {
             int p = (((8 / rows) * r) * 16) | ((16 / cols) * c);
             keytab[p][KEYREC_ICON] = uint8_t(p);
             icontab[p][ICONREC_KEY] = uint8_t(p);
-            char name[ICON_NAME_SIZE + 8];
-            snprintf(name, sizeof name, "%s_%c%c", icon_word, 'A' + (p & 15), '1' + (p >> 4));
-            memcpy(&icontab[p][ICONREC_NAME], name, ICON_NAME_SIZE - 1);
-            icontab[p][ICONREC_NAME + ICON_NAME_SIZE - 1] = 0;
+            ovl_position_icon_name(p, reinterpret_cast<char *>(&icontab[p][ICONREC_NAME]));
         }
     }
+}
+
+void ovl_position_icon_name(int position, char *out) {
+    char name[ICON_NAME_SIZE + 8] = {};
+    snprintf(name, sizeof name, "%s_%c%c", prompt_text(378), 'A' + (position & 15),
+             '1' + (position >> 4));
+    memcpy(out, name, ICON_NAME_SIZE - 1);
+    out[ICON_NAME_SIZE - 1] = 0;
 }
 
 void ovl_reset() {

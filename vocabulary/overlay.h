@@ -7,6 +7,9 @@ void ovl_reset();
 // The blank key and icon tables for a size code 1..7, the overlay left as it is; a size
 // without keys leaves the tables as they are.
 void ovl_blank_tables(int size_code);
+// The default icon name of a key position: "ICON_" and the position name ("ICON_B1"),
+// into out (ICON_NAME_SIZE bytes).
+void ovl_position_icon_name(int position, char *out);
 
 // The key whose icon-layer code is the hit (lowest number first), 255 when none.
 extern int ovl_hit_key;
