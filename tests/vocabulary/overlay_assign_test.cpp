@@ -367,7 +367,7 @@ TEST_F(Assign, UserKeyTakesAToolAndKeepsItsOldOneOnNoOrCancel) {
 
 // ---- masks ----
 
-TEST(KeyMask, SettingSpreadsOverTheCellsOfALargeKey) {
+TEST(KeyMaskBits, SettingSpreadsOverTheCellsOfALargeKey) {
     memset(status.b, 0, sizeof status.b);
     status.set(9, 0, 2, 4);  // 16 keys: cells of 2 rows by 4 columns
     uint8_t mask[16] = {};
