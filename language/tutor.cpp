@@ -19,6 +19,7 @@
 #include "runtime/getnext.h"
 #include "runtime/globals.h"
 #include "runtime/io.h"
+#include "runtime/main.h"
 #include "runtime/prompts.h"
 #include "runtime/settings.h"
 #include "ui/menu.h"
@@ -35,6 +36,7 @@ int it_plural_key_len = 0;
 MainITLink FoundMainITLink;
 int it_search_build = 0;
 int it_abort = 0;
+int it_pumping = 0;
 
 namespace {
 
@@ -451,8 +453,13 @@ int it_message_word(const uint8_t *msg, int search, char *word, int *target) {
 
 void it_add_key(const char *word, int wlen, const uint8_t *seq, int slen) {
     if (++s_add_calls % 1000 == 0) {
+        // The keys typed meanwhile reach the ring only through the window messages; a few
+        // peeking steps take what is waiting without ever blocking the build.
+        it_pumping = 1;
+        for (int i = 0; i < 16; i++) PumpMessages();
+        it_pumping = 0;
         // A PC key stops the build; device keys are dropped.
-        while (!key_ring_empty()) {
+        while (!key_ring_empty() || pending_pc_key) {
             int k = ReadKey(1);
             if (k == 0) {
                 it_abort = 1;

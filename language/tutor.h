@@ -59,3 +59,4 @@ void it_walk(int activity, int depth, const uint8_t *path, int plen);
 // Build state.
 extern int it_search_build;  // the build in progress is the search build
 extern int it_abort;
+extern int it_pumping;  // a build pumps the window messages: the pump must only peek

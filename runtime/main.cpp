@@ -20,6 +20,7 @@
 #include "language/wp_caret.h"
 #include "language/wp_input.h"
 #include "language/wpdbase.h"
+#include "language/tutor.h"
 #include "platform/file.h"
 #include "platform/msgbox.h"
 #include "platform/path.h"
@@ -75,9 +76,11 @@ void (*g_exit_hook)() = nullptr;
 std::string g_class_name = "Kelvador ZAVO";
 int g_accel_table = 114;
 
-// The busy flags of a recording and of a memory transfer make the pump peek, as does the
-// random-keys test.
-bool pump_must_peek() { return rsp_recording_busy || doing_qvt || status.bit(10, 0); }
+// The busy flags of a recording, of a memory transfer and of a word-search build make the
+// pump peek, as does the random-keys test.
+bool pump_must_peek() {
+    return rsp_recording_busy || doing_qvt || it_pumping || status.bit(10, 0);
+}
 
 const uint32_t *face_lock() {
     screen_lock().enter();

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/path.h"
+#include "runtime/io.h"
+#include "platform/pump.h"
 #include "runtime/buffer.h"
 #include "tests/vocabulary/activity_fixture.h"
 
@@ -120,6 +122,23 @@ TEST_F(Tutor, TheTutorKeepsTheFiveCheapestSequences) {
     it_search_build = 1;
     it_add_key("w", 1, dear.data(), int(dear.size()));
     EXPECT_EQ(sequences("w").size(), 6u);
+}
+
+// A PC key typed during a build arrives through the window messages: the build pumps them,
+// without blocking, and stops.
+TEST_F(Tutor, APcKeyTypedDuringABuildStopsIt) {
+    FakePump pump;
+    pump.on_step = [](int, void *) { io_pc_key(1, 'x', 0, 0, 'x'); };
+    plat_set_pump(&pump);
+    it_abort = 0;
+    const Bytes seq{1, 2};
+    for (int i = 0; i < 1000 && !it_abort; i++) it_add_key("w", 1, seq.data(), 2);
+    plat_set_pump(nullptr);
+    EXPECT_EQ(it_abort, 1);
+    EXPECT_GT(pump.steps, 0);
+    EXPECT_EQ(pump.peeks, pump.steps);
+    while (!key_ring_empty()) ReadKey(1);
+    it_abort = 0;
 }
 
 TEST_F(Tutor, TheWordOfAMessage) {
