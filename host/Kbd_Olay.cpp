@@ -10,3 +10,5 @@ void olay_clear_key_icon_names(uint8_t (*icons)[ICON_REC_SIZE]) {
         if (icon < N_ICONS) memset(&icons[icon][ICONREC_FILE], 0, ICON_NAME_SIZE);
     }
 }
+
+const char *olay_chosen_list_name = nullptr;

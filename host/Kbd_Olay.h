@@ -1,9 +1,12 @@
 #pragma once
 // Keyboard overlay pictures: what the device side asks of them.
 
+#include <array>
 #include <cstdint>
 
 #include "vocabulary/keytab.h"
+
+struct RgbImage;
 
 // Empties the picture-file field of every icon that some key of the key table carries.
 void olay_clear_key_icon_names(uint8_t (*icons)[ICON_REC_SIZE]);
@@ -30,3 +33,21 @@ void olay_cmd_restore_default();
 void olay_cmd_delete_unused();
 // Dialog 120, "Keyboard Overlay Print Instructions".
 void olay_print_instructions();
+
+// ---- the BMP writer of the overlays and the screen capture ----
+// A 24-bit BMP: a 14-byte file header, this 40-byte info header, then bottom-up rows of
+// blue, green and red bytes, each row padded with zeros to a multiple of 4 bytes.
+enum { BMP_FILE_HEADER_SIZE = 14, BMP_INFO_HEADER_SIZE = 40 };
+using BmpInfoHeader = std::array<uint8_t, BMP_INFO_HEADER_SIZE>;
+// The info header for the bitmap (2573 x 2183 pixels per metre).
+BmpInfoHeader olay_make_bmp_header(const RgbImage &bitmap);
+// Writes the bitmap as "ScreenCapture\SCREENDUMP.BMP" for that exact name, else as
+// "OverlayBMP\<name>", through a temporary file (a failed write leaves the old file).
+// 1 when written whole; 0 for a name that is not a plain name, a header that does not
+// describe the bitmap, or a failed write.
+int olay_save_bmp_file(const char *name, const BmpInfoHeader &header, const RgbImage &bitmap);
+
+// Dialog 119 in the given mode: the chosen bitmap's name without extension, or null. The
+// name under which it was listed stays in olay_chosen_list_name until its user clears it.
+const char *olay_choose_bitmap(int mode);
+extern const char *olay_chosen_list_name;

@@ -30,3 +30,9 @@ void olay_swap_key_images(int a, int b) {
     (void)a;
     (void)b;
 }
+
+// Seam until the overlay dialog is built: no bitmap is chosen.
+const char *olay_choose_bitmap(int mode) {
+    (void)mode;
+    return nullptr;
+}

@@ -44,24 +44,6 @@ std::string locale_language(const char *name) {
     return cut == std::string::npos ? s : s.substr(0, cut);
 }
 
-bool executable_on_path(const char *name) {
-    const char *path = getenv("PATH");
-    if (!path) return false;
-    std::string dirs = path;
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        std::string dir = dirs.substr(start, end - start);
-        std::string file = (dir.empty() ? std::string(".") : dir) + "/" + name;
-        struct stat st;
-        if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(file.c_str(), X_OK) == 0)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 // The instruction paragraphs at the top of a Write with Icons page (strings 88, 167, 168,
 // 169, 166, 90, 91, 94).
 const char *const kWwiInstructions[] = {
@@ -116,6 +98,28 @@ const char kWelcomeText[] =
 
 }  // namespace
 
+std::string app_find_on_path(const char *name) {
+    const char *path = getenv("PATH");
+    if (!path || !*name || strchr(name, '/')) return "";
+    std::string dirs = path;
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string dir = dirs.substr(start, end - start);
+        std::string file = (dir.empty() ? std::string(".") : dir) + "/" + name;
+        struct stat st;
+        if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(file.c_str(), X_OK) == 0)
+            return file;
+        start = end + 1;
+    }
+    return "";
+}
+
+bool executable_on_path(const char *name) {
+    return !app_find_on_path(name).empty();
+}
+
 void app_check_input_lang() {
     // The first of the variables that decide the messages' language, as the C library
     // takes them.
@@ -152,8 +156,9 @@ void app_init_menus() {
     hRichEditLib = &kRichTextView;
     bVocabDisplayDisabled = 0;
     plat_menu_set(app_main_menu());
-    // Mail goes through xdg-email; without it the e-mail rows are of no use.
-    if (!executable_on_path("xdg-email")) {
+    // Without the mail program the e-mail rows are of no use.
+    if (app_load_mapi() != 0) {
+        app_unload_mapi();
         app_message_box(
             "e-mail QVT not enabled.\n\nError loading MAPI32.DLL\n\nYou might not have an "
             "e-mail program installed on this computer.",

@@ -46,7 +46,11 @@ void app_wwi_start_page();
 // Every PC-side message box: a key the mouse holds on the face is released first.
 int app_message_box(const char *text, const char *caption, int flags);
 void app_show_welcome();
-void app_unload_mapi();
+
+// The first executable regular file called name in a folder of PATH, as a full path;
+// empty when there is none (or name holds a '/').
+std::string app_find_on_path(const char *name);
+bool executable_on_path(const char *name);
 
 // Starts a program from an argument vector (never through a shell) in folder, when
 // given: 1 when it started, -1 when it could not.
@@ -82,10 +86,71 @@ int app_on_find_message(unsigned msg, uintptr_t wparam, intptr_t lparam);
 // program cannot be found or nothing is chosen.
 void app_open_in_word_processor(int mode, const char *file);
 int app_save_display(int open_after);
-int choose_graphics_program(char *buf);
 int app_choose_word_processor(char *buf);
+
+// ---- screen capture and the graphics program ----
+// Program paths are host paths of at most PROGRAM_PATH_SIZE - 1 bytes; the registry
+// keeps them as "<path> ^.BMP" (Windows-1252).
+enum { PROGRAM_PATH_SIZE = 261 };
+// Set by the last look-up or write of a ".BMP" or ".RTF" registration that succeeded,
+// cleared at the start of each.
+extern unsigned bAssocFound;
+// The program of a registration value "<program> ^.EXT": the text before '^', trailing
+// blanks dropped, %VAR% expanded. False when that is not an executable regular file.
+bool app_program_of_registration(const std::string &value, std::string *program);
+// Writes the face as ScreenCapture/SCREENDUMP.BMP (recorded as "BMPfile"); 1 when written.
+int app_screen_capture();
+// 1 with the registered ".BMP" program in buf, else 0 (buf empty).
+int find_bmp_program(char *buf);
+// Registers path for ".BMP"; 1 when recorded.
+int set_bmp_program(const char *path);
+// The desktop's opener (xdg-open on PATH) as the paint program. ask 0: recorded, the
+// result is the recording's. ask 1: the user may choose another program instead (then 1,
+// buf holding the choice, empty when none was made).
+int find_paint_program(char *buf, int ask);
+// The chooser; buf null is the menu command. 1 when a program is set.
+int choose_graphics_program(char *buf);
+// Command 32715: capture, then show the capture in the graphics program.
 void view_screen_print();
+
+// ---- zip archives and e-mail ----
+// The mail program is xdg-email on PATH: 0 when it is there, 2 when it is missing.
+int app_load_mapi();
+// Nothing is held between calls, so there is nothing to free.
+void app_unload_mapi();
+
+struct ZipEntry {
+    std::string path;  // host path of the file; empty ends the list
+    uint32_t crc = 0;
+    uint32_t compressed_size = 0;    // raw deflate bytes stored
+    uint32_t uncompressed_size = 0;  // the file's size
+    uint16_t dos_date = 0, dos_time = 0;  // its last-write time, local
+};
+enum {
+    ZIP_LIST_SIZE = 5,
+    ZIP_LOCAL_HEADER_SIZE = 30,
+    ZIP_CENTRAL_HEADER_SIZE = 46,
+    ZIP_END_RECORD_SIZE = 22,
+};
+extern ZipEntry zip_file_list[ZIP_LIST_SIZE];
+void zip_clear_list(ZipEntry *list);
+// The entry's name in the archive: the path after its last '/' or '', Windows-1252.
+std::string zip_entry_name(const ZipEntry &e);
+// The file's last-write time as local DOS date and time; nonzero when it was read. A time
+// outside 1980..2107 gives 1980-01-01 00:00:00.
+int zip_file_dos_time(const std::string &path, uint16_t *date, uint16_t *time);
+void zip_local_header(const ZipEntry &e, uint8_t header[ZIP_LOCAL_HEADER_SIZE]);
+void zip_central_header(const ZipEntry &e, uint32_t offset,
+                        uint8_t header[ZIP_CENTRAL_HEADER_SIZE]);
+void zip_end_record(const ZipEntry *list, uint8_t record[ZIP_END_RECORD_SIZE]);
+// Writes the archive of the list's files (at most ZIP_LIST_SIZE) to zip_path (a host
+// path) through a temporary file, making the data folder's EmailZIPs first. A file that
+// cannot be opened is an empty entry. False, leaving any old archive, when the archive
+// could not be written whole (a file of 4 GiB or more, a compression or write error).
+bool zip_write_archive(ZipEntry *list, const std::string &zip_path);
+// Commands 32716, 32721 and 32736: a chosen file, zipped and handed to the mail program.
 void app_email_file(int id);
+// Command 32779: an overlay bitmap with its icon index and the read-me.
 void app_email_overlay();
 
 // Preferences: init 1 reads (creating the value with its default), init 0 toggles.

@@ -17,12 +17,14 @@ struct SaveFileRequest {
 struct FileFilter {
     std::string name;     // its label, "Notebook Files (*.txt)"
     std::string pattern;  // its DOS pattern; "*.*" and "*" mean every file
+    bool executables_only = false;  // only regular files we may run, whatever the pattern
 };
 
 struct OpenFileRequest {
     std::string title;
     std::vector<FileFilter> filters;  // the first is chosen at first
     std::string start_folder;         // host folder shown first; empty: the data folder
+    std::string start_file;           // host file selected first, when it exists
 };
 
 // The open dialog that takes one or more existing files; a filter's pattern may hold several

@@ -24,10 +24,28 @@ GtkWindow *active_toplevel() {
     return found;
 }
 
-// GTK matches "*.*" literally (names with a dot); the DOS pattern means every file.
+// GTK matches "*.*" literally (names with a dot); the DOS pattern means every file. DOS
+// patterns ignore case, GTK's do not: each ASCII letter becomes a class of both cases.
 std::string gtk_pattern(const std::string &dos) {
     if (dos.empty() || dos == "*.*") return "*";
-    return cp1252_to_utf8(dos);
+    std::string out;
+    for (char c : cp1252_to_utf8(dos)) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x80 && g_ascii_isalpha(c)) {
+            out += '[';
+            out += g_ascii_tolower(c);
+            out += g_ascii_toupper(c);
+            out += ']';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+gboolean is_executable_file(const GtkFileFilterInfo *info, gpointer) {
+    return info->filename && g_file_test(info->filename, G_FILE_TEST_IS_REGULAR) &&
+           g_file_test(info->filename, G_FILE_TEST_IS_EXECUTABLE);
 }
 
 void set_start_folder(GtkFileChooser *fc, const std::string &start) {
@@ -39,10 +57,17 @@ void set_start_folder(GtkFileChooser *fc, const std::string &start) {
     }
 }
 
-void add_filter(GtkFileChooser *fc, const std::string &label, const std::string &pattern) {
+void add_filter(GtkFileChooser *fc, const std::string &label, const std::string &pattern,
+                bool executables_only = false) {
     GtkFileFilter *filter = gtk_file_filter_new();
     std::string name = cp1252_to_utf8(label.empty() ? pattern : label);
     gtk_file_filter_set_name(filter, name.c_str());
+    if (executables_only) {
+        gtk_file_filter_add_custom(filter, GTK_FILE_FILTER_FILENAME, is_executable_file, nullptr,
+                                   nullptr);
+        gtk_file_chooser_add_filter(fc, filter);
+        return;
+    }
     // A DOS filter may list patterns separated by ';' ("*.wav;*.mp3").
     size_t start = 0;
     for (;;) {
@@ -80,7 +105,15 @@ std::string GtkFileDialog::open(const OpenFileRequest &req) {
     gtk_file_chooser_set_local_only(fc, TRUE);
     set_start_folder(fc, req.start_folder);
     for (const FileFilter &f : req.filters)
-        if (!f.pattern.empty()) add_filter(fc, f.name, f.pattern);
+        if (!f.pattern.empty() || f.executables_only)
+            add_filter(fc, f.name, f.pattern, f.executables_only);
+    if (!req.start_file.empty() && g_file_test(req.start_file.c_str(), G_FILE_TEST_IS_REGULAR)) {
+        if (char *abs = realpath(req.start_file.c_str(), nullptr)) {
+            gtk_file_chooser_select_filename(fc, abs);
+            free(abs);
+        }
+    }
+    gtk_dialog_set_default_response(GTK_DIALOG(dlg), GTK_RESPONSE_ACCEPT);
     return run_chooser(dlg);
 }
 

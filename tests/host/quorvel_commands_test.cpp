@@ -151,7 +151,7 @@ TEST_F(Commands, CommandTableUnderEveryDisplayState) {
         {32759, ALL, "Dump Dynamic Activities failed!", false, 0},
         {32752, 0, nullptr, false, 0},
         {32700, 0, nullptr, false, 0},
-        {32715, 0, nullptr, false, 0},
+        {32705, 0, nullptr, false, 0},
         {32775, 0, nullptr, false, 0},
         {32717, 0, nullptr, false, 0},
         {32741, 0, nullptr, false, 0},  // no command

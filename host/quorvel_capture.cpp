@@ -1,0 +1,209 @@
+// Screen capture and the graphics program that shows it.
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "host/Kbd_Olay.h"
+#include "host/quorvel.h"
+#include "platform/file.h"
+#include "platform/filedialog.h"
+#include "platform/msgbox.h"
+#include "platform/path.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+#include "platform/thread.h"
+#include "platform/window.h"
+#include "ui/display.h"
+#include "ui/resources.h"
+
+unsigned bAssocFound = 0;
+
+namespace {
+
+const char kExtensionsKey[] =
+    "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Extensions";
+const char kCaptureName[] = "SCREENDUMP.BMP";
+const char kCaptureFolder[] = "ScreenCapture";
+
+// The desktop file of a default application is short; anything larger is not one.
+constexpr size_t kDesktopFileCap = 256 * 1024;
+
+bool copy_path(char *buf, const std::string &path) {
+    if (path.size() >= PROGRAM_PATH_SIZE) return false;
+    memcpy(buf, path.c_str(), path.size() + 1);
+    return true;
+}
+
+void info_box(const char *text) {
+    app_message_box(text, app_class_name().c_str(), PMB_OK | PMB_ICONINFORMATION);
+}
+
+// The Name= of the desktop's default application for BMP pictures (Windows-1252), or
+// empty when it cannot be told.
+std::string default_bmp_application_name() {
+    std::string id;
+    if (!plat_run_for_output({"xdg-mime", "query", "default", "image/bmp"}, id, 4096, 5000))
+        return "";
+    while (!id.empty() && (id.back() == '\n' || id.back() == '\r' || id.back() == ' '))
+        id.pop_back();
+    if (!path_is_plain_name(id.c_str())) return "";
+    std::string dirs = xdg_data_home();
+    const char *sys = getenv("XDG_DATA_DIRS");
+    dirs += ":";
+    dirs += sys && *sys ? sys : "/usr/local/share:/usr/share";
+    for (size_t start = 0; start <= dirs.size();) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string dir = dirs.substr(start, end - start);
+        start = end + 1;
+        if (dir.empty()) continue;
+        std::vector<uint8_t> bytes;
+        if (!file_read_all(dir + "/applications/" + id, bytes, nullptr, kDesktopFileCap))
+            continue;
+        std::string text(bytes.begin(), bytes.end());
+        bool in_entry = false;
+        for (size_t p = 0; p < text.size();) {
+            size_t q = text.find('\n', p);
+            if (q == std::string::npos) q = text.size();
+            std::string line = text.substr(p, q - p);
+            p = q + 1;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (!line.empty() && line[0] == '[') in_entry = line == "[Desktop Entry]";
+            else if (in_entry && line.compare(0, 5, "Name=") == 0 && line.size() > 5)
+                return utf8_to_cp1252(line.substr(5));
+        }
+        return "";
+    }
+    return "";
+}
+
+}  // namespace
+
+bool app_program_of_registration(const std::string &value, std::string *program) {
+    // The value reads "<program> ^.EXT"; the program's path may hold spaces.
+    std::string text = value.substr(0, value.find('^'));
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+    if (text.find('%') != std::string::npos) text = reg_expand_env(text);
+    if (text.empty()) return false;
+    std::string host = cp1252_to_utf8(text);
+    struct stat st;
+    if (host[0] != '/' || stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        access(host.c_str(), X_OK) != 0)
+        return false;
+    *program = host;
+    return true;
+}
+
+int app_screen_capture() {
+    if (!path_make_dirs(kCaptureFolder)) return 0;
+    plat_window_paint_now();
+    RgbImage shot;
+    shot.w = SCREEN_W, shot.h = SCREEN_H;
+    shot.px.assign(size_t(SCREEN_W) * SCREEN_H, 0);
+    {
+        // The face as drawn off screen: a window over ours changes nothing. Its last
+        // column and row stay black, as the window copy left them.
+        RecursiveLock &lock = screen_lock();
+        lock.enter();
+        const uint32_t *face = disp_face_pixels();
+        for (int y = 0; y < SCREEN_H - 1; y++)
+            memcpy(&shot.px[size_t(y) * SCREEN_W], &face[size_t(y) * SCREEN_W],
+                   sizeof(uint32_t) * (SCREEN_W - 1));
+        lock.leave();
+    }
+    BmpInfoHeader header = olay_make_bmp_header(shot);
+    std::string path = path_host((std::string(kCaptureFolder) + "\\" + kCaptureName).c_str());
+    reg_set_recent_folder(utf8_to_cp1252(path).c_str(), 32721);
+    return olay_save_bmp_file(kCaptureName, header, shot);
+}
+
+int find_bmp_program(char *buf) {
+    bAssocFound = 0;
+    buf[0] = 0;
+    std::string value, program;
+    if (!registry().get_string(kExtensionsKey, ".BMP", value)) return 0;
+    if (!app_program_of_registration(value, &program) || !copy_path(buf, program)) return 0;
+    bAssocFound = 1;
+    return 1;
+}
+
+int set_bmp_program(const char *path) {
+    bAssocFound = 0;
+    std::string value = utf8_to_cp1252(path) + " ^.BMP";
+    if (!registry().set_string(kExtensionsKey, ".BMP", value)) return 0;
+    bAssocFound = 1;
+    return 1;
+}
+
+int find_paint_program(char *buf, int ask) {
+    buf[0] = 0;
+    // The desktop's own opener shows a picture in whatever program the desktop prefers.
+    std::string opener = app_find_on_path("xdg-open");
+    if (opener.empty() || !copy_path(buf, opener)) return 0;
+    if (!ask) return set_bmp_program(buf);
+    std::string app = default_bmp_application_name();
+    std::string text = "Screen print bitmap will be displayed in the " +
+                       (app.empty() ? std::string("default") : app) +
+                       " graphics program.\n\nDo you want to choose your own graphics program "
+                       "to use?";
+    int answer = app_message_box(text.c_str(), app_class_name().c_str(),
+                                 PMB_YESNO | PMB_ICONINFORMATION);
+    if (answer == IDYES) {
+        buf[0] = 0;
+        choose_graphics_program(buf);
+        return 1;
+    }
+    return !bAssocFound && set_bmp_program(buf) ? 1 : 0;
+}
+
+int choose_graphics_program(char *buf) {
+    char current[PROGRAM_PATH_SIZE] = "";
+    if (!buf) {
+        // The menu command: with no program set yet, the desktop's opener is set.
+        if (!find_bmp_program(current) && find_paint_program(current, 0)) return 1;
+        if (!bAssocFound) current[0] = 0;
+    }
+    OpenFileRequest req;
+    req.title = "Select a Graphics program";
+    FileFilter programs;
+    programs.name = "Graphics Programs";
+    programs.executables_only = true;
+    req.filters.push_back(programs);
+    char root[261];
+    reg_install_root(root);
+    struct stat st;
+    std::string start = cp1252_to_utf8(root);
+    req.start_folder =
+        !start.empty() && stat(start.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? start : "/usr/bin";
+    std::string chosen = plat_open_file_dialog(req);
+    if (chosen.empty()) return 0;
+    if (chosen == current) return 1;
+    if (chosen.size() >= PROGRAM_PATH_SIZE) return 0;
+    if (buf) copy_path(buf, chosen);
+    return set_bmp_program(chosen.c_str());
+}
+
+void view_screen_print() {
+    if (!app_screen_capture()) {
+        info_box("Error creating screen print bitmap.");
+        return;
+    }
+    char program[PROGRAM_PATH_SIZE] = "";
+    bool registered = find_bmp_program(program);
+    if (!registered && !find_paint_program(program, 1)) choose_graphics_program(program);
+    // "Yes, choose my own" followed by Cancel leaves no program either.
+    if (!program[0]) {
+        info_box("Cannot locate graphics program to display screen print bitmap.");
+        return;
+    }
+    if (!registered) set_bmp_program(program);
+    std::string capture =
+        path_host((std::string(kCaptureFolder) + "\\" + kCaptureName).c_str());
+    if (app_run_program({program, capture}) < 0)
+        info_box("Cannot open graphics program to display screen print bitmap.");
+}
