@@ -122,8 +122,8 @@ void app_unload_mapi();
 struct ZipEntry {
     std::string path;  // host path of the file; empty ends the list
     uint32_t crc = 0;
-    uint32_t compressed_size = 0;    // raw deflate bytes stored
-    uint32_t uncompressed_size = 0;  // the file's size
+    uint32_t compressed_size = 0;         // raw deflate bytes stored
+    uint32_t uncompressed_size = 0;       // the file's size
     uint16_t dos_date = 0, dos_time = 0;  // its last-write time, local
 };
 enum {

@@ -63,8 +63,7 @@ std::string default_bmp_application_name() {
         start = end + 1;
         if (dir.empty()) continue;
         std::vector<uint8_t> bytes;
-        if (!file_read_all(dir + "/applications/" + id, bytes, nullptr, kDesktopFileCap))
-            continue;
+        if (!file_read_all(dir + "/applications/" + id, bytes, nullptr, kDesktopFileCap)) continue;
         std::string text(bytes.begin(), bytes.end());
         bool in_entry = false;
         for (size_t p = 0; p < text.size();) {
@@ -73,7 +72,8 @@ std::string default_bmp_application_name() {
             std::string line = text.substr(p, q - p);
             p = q + 1;
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (!line.empty() && line[0] == '[') in_entry = line == "[Desktop Entry]";
+            if (!line.empty() && line[0] == '[')
+                in_entry = line == "[Desktop Entry]";
             else if (in_entry && line.compare(0, 5, "Name=") == 0 && line.size() > 5)
                 return utf8_to_cp1252(line.substr(5));
         }
@@ -151,8 +151,8 @@ int find_paint_program(char *buf, int ask) {
                        (app.empty() ? std::string("default") : app) +
                        " graphics program.\n\nDo you want to choose your own graphics program "
                        "to use?";
-    int answer = app_message_box(text.c_str(), app_class_name().c_str(),
-                                 PMB_YESNO | PMB_ICONINFORMATION);
+    int answer =
+        app_message_box(text.c_str(), app_class_name().c_str(), PMB_YESNO | PMB_ICONINFORMATION);
     if (answer == IDYES) {
         buf[0] = 0;
         choose_graphics_program(buf);
@@ -202,8 +202,7 @@ void view_screen_print() {
         return;
     }
     if (!registered) set_bmp_program(program);
-    std::string capture =
-        path_host((std::string(kCaptureFolder) + "\\" + kCaptureName).c_str());
+    std::string capture = path_host((std::string(kCaptureFolder) + "\\" + kCaptureName).c_str());
     if (app_run_program({program, capture}) < 0)
         info_box("Cannot open graphics program to display screen print bitmap.");
 }

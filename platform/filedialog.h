@@ -17,7 +17,8 @@ struct SaveFileRequest {
 struct FileFilter {
     std::string name;     // its label, "Notebook Files (*.txt)"
     std::string pattern;  // its DOS pattern; "*.*" and "*" mean every file
-    bool executables_only = false;  // only regular files we may run, whatever the pattern
+    // Only regular files we may run, whatever the pattern.
+    bool executables_only = false;
 };
 
 struct OpenFileRequest {

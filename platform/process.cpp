@@ -87,8 +87,8 @@ bool plat_spawn(const std::vector<std::string> &argv, const std::string &folder)
     return true;
 }
 
-bool plat_run_for_output(const std::vector<std::string> &argv, std::string &out,
-                         size_t max_bytes, int timeout_ms) {
+bool plat_run_for_output(const std::vector<std::string> &argv, std::string &out, size_t max_bytes,
+                         int timeout_ms) {
     out.clear();
     if (argv.empty() || argv[0].empty()) return false;
     int fds[2];
@@ -104,8 +104,8 @@ bool plat_run_for_output(const std::vector<std::string> &argv, std::string &out,
     Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeout_ms);
     bool timed_out = false;
     for (;;) {
-        int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now())
-                           .count());
+        int left =
+            int(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
         if (left <= 0) {
             timed_out = true;
             break;

@@ -14,8 +14,8 @@ bool plat_spawn(const std::vector<std::string> &argv, const std::string &folder)
 // Runs argv like plat_spawn, with no input, and waits at most timeout_ms for it to end;
 // its standard output, up to max_bytes, goes into out (its errors are dropped). False when
 // it could not start, ran too long (it is then killed) or did not exit with 0.
-bool plat_run_for_output(const std::vector<std::string> &argv, std::string &out,
-                         size_t max_bytes, int timeout_ms);
+bool plat_run_for_output(const std::vector<std::string> &argv, std::string &out, size_t max_bytes,
+                         int timeout_ms);
 
 // The fake for tests: while installed, plat_spawn records each call here instead of
 // starting anything and answers `result` (errno ENOENT when false).

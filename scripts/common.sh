@@ -8,7 +8,7 @@ JOBS="$(nproc 2>/dev/null || echo 4)"
 KV_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
     libgtk-3-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra libespeak-ng-dev
     espeak-ng-data libasound2-dev libgsm1-dev zlib1g-dev libx11-dev libxtst-dev xdg-utils xvfb xdotool
-    fonts-noto-color-emoji unicode-data)
+    fonts-noto-color-emoji unicode-data unzip)
 
 kv_install_packages() {
     local missing=()
