@@ -180,10 +180,12 @@ TEST_F(Email, ThreeFilesReadBackWithTheirOffsets) {
     list[1].path = path("noise.bin");
     list[2].path = path("sub/caf\xc3\xa9.txt");
     list[3].path = path("missing.txt");  // cannot be opened: an empty entry
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0644), 0);
+    list[4].path = path("pipe");  // not a regular file: refused without waiting for a writer
     ASSERT_TRUE(zip_write_archive(list, zip("three.zip")));
     std::string b = dir.read("EmailZIPs/three.zip");
     std::vector<ReadEntry> e = read_zip(b);
-    ASSERT_EQ(e.size(), 4u);
+    ASSERT_EQ(e.size(), 5u);
     uint32_t a = 8, x = list[0].compressed_size, bl = 9, y = list[1].compressed_size;
     EXPECT_LT(x, hex.size() / 4);
     EXPECT_EQ(e[0].offset, 0u);
@@ -198,6 +200,8 @@ TEST_F(Email, ThreeFilesReadBackWithTheirOffsets) {
     EXPECT_EQ(e[3].data, "");
     EXPECT_EQ(e[3].crc, 0u);
     EXPECT_EQ(list[3].compressed_size, 2u);
+    EXPECT_EQ(e[4].name, "pipe");
+    EXPECT_EQ(e[4].data, "");
     for (const ReadEntry &r : e) EXPECT_EQ(r.flags, 2u);
 
     // A standard tool agrees, where one is installed.
