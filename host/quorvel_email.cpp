@@ -3,8 +3,8 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -32,30 +32,29 @@ void put32(uint8_t *p, uint32_t v) {
     put16(p, v), put16(p + 2, v >> 16);
 }
 
-// A read-only mapping of a whole file. A file that cannot be opened reads as empty; one
-// that cannot be stored in a zip without extensions (4 GiB or more) is too_big.
+// A whole file read into memory (the deflate call needs it whole anyway). A file that
+// cannot be read reads as empty; one that cannot be stored in a zip without extensions
+// (4 GiB or more) is too_big. Read, not mapped: a file another program cuts short while
+// it is zipped must not take the program down.
 struct FileView {
+    std::vector<uint8_t> bytes;
     const uint8_t *data = nullptr;
     size_t size = 0;
     bool too_big = false;
     FileView(const FileView &) = delete;
     FileView &operator=(const FileView &) = delete;
     explicit FileView(const std::string &path) {
-        int fd = file_open_read(path, nullptr, SIZE_MAX);
-        if (fd < 0) return;
+        if (file_probe(path, SIZE_MAX) != FileStatus::ok) return;
         struct stat st;
-        if (fstat(fd, &st) == 0 && st.st_size > 0) {
-            if (uint64_t(st.st_size) > 0xFFFFFFFFu) {
-                too_big = true;
-            } else {
-                void *m = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-                if (m != MAP_FAILED) data = static_cast<const uint8_t *>(m), size = st.st_size;
-            }
+        if (stat(path.c_str(), &st) == 0 && uint64_t(st.st_size) > 0xFFFFFFFFu) {
+            too_big = true;
+            return;
         }
-        close(fd);
-    }
-    ~FileView() {
-        if (data) munmap(const_cast<uint8_t *>(data), size);
+        if (file_read(path, bytes, nullptr, 0xFFFFFFFFu) != FileStatus::ok) {
+            bytes.clear();
+            return;
+        }
+        if (!bytes.empty()) data = bytes.data(), size = bytes.size();
     }
 };
 

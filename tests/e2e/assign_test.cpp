@@ -2,6 +2,7 @@
 // clicked key, Swap Key exchanges it with another, and the keys then retrieve each other's
 // messages, also after a restart.
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -62,12 +63,22 @@ struct KeyAssign : AppTest {
     void click_row(unsigned long w, int position) {
         click_face(w, row_x(position), row_y(position));
     }
+    // Ink with the caret shown: the caret blinks every 500 ms, so the most over a whole
+    // blink cycle counts, whatever phase the reading starts in.
+    int shown_ink(unsigned long w) {
+        int most = ink(w);
+        for (int i = 0; i < 11; i++) {
+            e2e_sleep_ms(100);
+            most = std::max(most, ink(w));
+        }
+        return most;
+    }
     // The ink a key's message adds to the text window.
     int word_ink(unsigned long w, int k) {
         settle(w);
-        int before = ink(w);
+        int before = shown_ink(w);
         click_key(w, k);
-        return ink(w) - before;
+        return shown_ink(w) - before;
     }
     void shot(unsigned long w, const char *name) {
         EXPECT_TRUE(xc.save_png(w, e2e_output_dir() + "/" + name));
