@@ -21,6 +21,7 @@
 #include "language/wp_input.h"
 #include "language/wpdbase.h"
 #include "language/tutor.h"
+#include "platform/clipboard.h"
 #include "platform/file.h"
 #include "platform/msgbox.h"
 #include "platform/path.h"
@@ -418,6 +419,8 @@ void Shutdown() {
     g_quit.store(true);
     app_unload_mapi();
     vl_shutdown();
+    // Copied text stays on the clipboard after the program ends.
+    plat_clipboard_store();
     plat_window_destroy();
     fflush(nullptr);
     if (g_exit_hook) {

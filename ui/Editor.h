@@ -75,6 +75,20 @@ class Editor {
     // 1 when the '.', '?' or '!' at pos ends a sentence (a '.' after an abbreviation does not).
     int EndsSentence(int pos) const;
 
+    // ---- find and replace, the clipboard ----
+    // Selects the next match of the find text in the search direction: 1 found, else 0
+    // (unless quiet with a beep and "Text not found.").
+    int Find(int quiet);
+    // One replacement or, with the replace-all option, all; the number made.
+    int Replace();
+    // Asks for the find text (and unless findOnly the replacement) of up to size - 1 bytes;
+    // 1 when they were entered.
+    int EnterSearchTexts(int size, int findOnly);
+    // 1 when done (also with nothing selected), 0 when the clipboard failed.
+    int Copy();
+    void Cut();
+    void Paste();
+
     // ---- layout, line breaking and drawing ----
     void Rewrap(int from);
     int LineOf(int pos) const;
@@ -152,6 +166,19 @@ struct TextBuf {
     static int LastWordStart(char *out, int max);
 };
 
+// The find and replacement texts and the options, kept for the whole run.
+enum { SRCH_MATCH_CASE = 1, SRCH_BACKWARD = 2, SRCH_CONFIRM = 4, SRCH_REPLACE_ALL = 8 };
+struct SearchRec {
+    char *search_txt = nullptr;  // work buffer, null until the first find
+    int srch_bufsize = 0;        // its capacity: buffer size - 1
+    char *replace_txt = nullptr;
+    int rplc_bufsize = 0;
+    int options = 0;  // SRCH_* bits
+};
+extern SearchRec search;
+// 1 from the edit menu's Find and Replace row until the find and replace menu ends.
+extern int findrepl_busy;
+
 // The current text window and the two editors (null until the editors exist).
 extern Editor *crntedit;
 extern Editor *workspace;
@@ -202,5 +229,7 @@ void caret_remove();
 void caret_draw();
 void caret_blink();
 
+// Test helper: gives the find and replacement buffers back and clears the options.
+void editor_search_reset_for_test();
 // Test helper: destroys the editors and resets the editor globals and the caret.
 void editor_reset_for_test();

@@ -1,16 +1,30 @@
-// Editor cursor moves (by character, line, word and sentence), block marking and the
-// deletion commands the function codes run on the current text window.
+// Editor cursor moves (by character, line, word and sentence), block marking, the deletion
+// commands, the clipboard, the edit and find-and-replace menus and date and time insertion
+// that the function codes run on the current text window.
 
 #include "ui/Editor_cmds.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "access/serial.h"
+#include "access/serial_text.h"
+#include "platform/clipboard.h"
+#include "platform/msgbox.h"
+#include "runtime/assert.h"
 #include "runtime/function.h"
+#include "runtime/prompts.h"
+#include "runtime/settings.h"
 #include "runtime/status.h"
+#include "speech/audp.h"
 #include "ui/Editor.h"
 #include "ui/Editor_chars.h"
+#include "ui/display.h"
 #include "ui/menu.h"
 #include "ui/notebook.h"
+#include "ui/setup_cancel.h"
+#include "vocabulary/store.h"
 
 namespace {
 
@@ -22,6 +36,16 @@ bool is_guillemet(uint8_t c) {
 
 bool locked(const Editor *e) {
     return e == notebook && nb_locked;
+}
+
+// An open notebook: settings bytes 166-167, bits 2-13.
+bool notebook_open() {
+    return ((status.u16(166) >> 2) & 0xFFF) != 0;
+}
+
+// The lead bytes of function items in stored messages.
+bool is_item_lead(uint8_t c) {
+    return c >= 0xA4 && c <= 0xA6;
 }
 
 }  // namespace
@@ -359,4 +383,258 @@ void Editor::BlockMark() {
 void edit_mode_cycle() {
     edit_mode = (edit_mode + 1) % 3;
     show_status_msg_id(874 + edit_mode);
+}
+
+// ---- the clipboard
+
+namespace {
+
+constexpr int P_NO_ROOM = 941;
+// Text goes in through edit_work_buf, one piece at a time.
+constexpr int PASTE_PIECE = EDIT_WORK_BUF_SIZE - 1;
+
+// Text put into the workspace or the notebook is also typed on the host while Output is on
+// (with its mirror) in IMMEDIATE mode.
+bool sends_output(const Editor *e) {
+    return (e == workspace || e == notebook) && status.bit(133, 4) && serial_output_mirror &&
+           !status.bit(133, 5);
+}
+
+void clipboard_failed(const std::string &error) {
+    char text[MAX_MSGBOX_LEN + 1];
+    snprintf(text, sizeof text, "%s", error.c_str());
+    msgbox(MSGBOX_OK, text);
+}
+
+}  // namespace
+
+int Editor::Copy() {
+    int lo, hi;
+    GetSel(lo, hi, 1);
+    if (lo == hi) return 1;
+    std::string error;
+    if (!plat_clipboard_set(m_pText + lo, size_t(hi - lo), &error)) {
+        clipboard_failed(error);
+        return 0;
+    }
+    return 1;
+}
+
+void Editor::Cut() {
+    if (locked(this)) return;
+    Hold hold;
+    if (Copy() == 1) {
+        DeleteSel();
+        Rewrap(m_iCaretLoc);
+    }
+    EndBlockMark();
+}
+
+void Editor::Paste() {
+    if (locked(this)) return;
+    std::string text, error;
+    if (!plat_clipboard_get(&text, &error)) {
+        clipboard_failed(error);
+        return;
+    }
+    // Function items never stand in editor text: their lead bytes from another program
+    // would turn the text into items once it is stored.
+    std::string clean;
+    clean.reserve(text.size());
+    for (char c : text)
+        if (!is_item_lead(uint8_t(c))) clean += c;
+    if (clean.empty()) return;
+    Hold hold;
+    int sel = SelLength();
+    if (sel < 0) sel = 0;
+    if (this != workspace && m_iTextLen - sel + int(clean.size()) > m_iMaxLen &&
+        msgbox_id(MSGBOX_YESNO, P_NO_ROOM) != IDYES)
+        return;
+    bool send = sends_output(this);
+    for (size_t at = 0; at < clean.size(); at += PASTE_PIECE) {
+        size_t n = clean.size() - at < size_t(PASTE_PIECE) ? clean.size() - at : PASTE_PIECE;
+        memcpy(edit_work_buf, clean.data() + at, n);
+        edit_work_buf[n] = 0;
+        InsertText(edit_work_buf, 0);
+        if (send) serial_send_buffer(reinterpret_cast<uint8_t *>(edit_work_buf), int(n), 0);
+    }
+    Rewrap(0);
+    ScrollToCaret(-1);
+    EndBlockMark();
+}
+
+void Editor_Cut(Editor *e) {
+    if (e) e->Cut();
+}
+
+void Editor_Copy(Editor *e) {
+    if (e) e->Copy();
+}
+
+void Editor_Paste(Editor *e) {
+    if (e) e->Paste();
+}
+
+// Text reaches the editor at the caret at once, so no insertion is ever left pending.
+void Editor_ClearPendingInsert(Editor *) {}
+
+// ---- date and time
+
+void edit_datetime_insert(int which) {
+    char text[128] = {0};
+    format_date_time(text, which);
+    size_t n = strlen(text);
+    if (n > 0 && n + 1 < sizeof text) text[n++] = ' ';
+    Editor *e = crntedit;
+    if (!e || locked(e)) return;
+    e->TypeText(text);
+    if (n > 0 && sends_output(e)) serial_send_buffer(reinterpret_cast<uint8_t *>(text), int(n), 0);
+}
+
+// ---- the find and replace menu
+
+namespace {
+
+enum { FR_NONE, FR_FIND, FR_REPLACE, FR_REPLACE_ALL };
+int g_find_action = FR_NONE;
+
+// A value row: one option bit, shown as one of two texts.
+void option_row(int event, int position, int bit, int off_text, int on_text) {
+    if (event == ME_ACTIVATE) {
+        search.options ^= bit;
+        event = ME_DRAW;
+    } else if (event == ME_DEFAULT) {
+        search.options &= ~bit;
+        event = ME_DRAW;
+    } else if (event == ME_BACK) {
+        event = ME_DRAW;
+    }
+    const char *text = prompt_text(search.options & bit ? on_text : off_text);
+    if (event == ME_SPEAK)
+        menu_speak_text(text);
+    else if (event == ME_PROMPT)
+        audp_set_item_text(text);
+    else if (event == ME_DRAW)
+        menu_draw_value(position, text);
+}
+
+void row_direction(int event, int position) {
+    option_row(event, position, SRCH_BACKWARD, 933, 934);
+}
+void row_match_case(int event, int position) {
+    option_row(event, position, SRCH_MATCH_CASE, 496, 606);
+}
+void row_confirm(int event, int position) {
+    option_row(event, position, SRCH_CONFIRM, 496, 606);
+}
+
+void action_row(int event, int action) {
+    if (event != ME_ACTIVATE) return;
+    g_find_action = action;
+    in_menu = 0;
+}
+void row_find(int event, int) {
+    action_row(event, FR_FIND);
+}
+void row_replace(int event, int) {
+    action_row(event, FR_REPLACE);
+}
+void row_replace_all(int event, int) {
+    action_row(event, FR_REPLACE_ALL);
+}
+
+const DevMenuRow kFindReplaceRows[] = {
+    {row_direction, 930, 0, 1, 0x17},    {row_match_case, 931, 16, 2, 0x17},
+    {row_confirm, 932, 32, 3, 0x17},     {row_find, 935, 3, 4, 0x07},
+    {row_replace, 936, 19, 5, 0x07},     {row_replace_all, 937, 35, 6, 0x07},
+    {menu_item_close, 559, 22, 8, 0x00}, {menu_item_close, 560, 38, 9, 0x00},
+};
+
+constexpr int MAX_STAT_MSG = 256;
+
+}  // namespace
+
+void find_replace_menu() {
+    g_find_action = FR_NONE;
+    menu_run(kFindReplaceRows, int(sizeof kFindReplaceRows / sizeof kFindReplaceRows[0]),
+             prompt_text(939), 1, 1, 0);
+    Editor *e = edit_target;
+    if (e && g_find_action == FR_FIND) {
+        if (e->EnterSearchTexts(256, 1)) e->Find(0);
+    } else if (e && (g_find_action == FR_REPLACE || g_find_action == FR_REPLACE_ALL) &&
+               !locked(e)) {
+        bool all = g_find_action == FR_REPLACE_ALL;
+        if (all)
+            search.options |= SRCH_REPLACE_ALL;
+        else
+            search.options &= ~SRCH_REPLACE_ALL;
+        if (e->EnterSearchTexts(255, 0)) {
+            int n = e->Replace();
+            if (!all && n > 0) {
+                show_status_msg_id(944);
+            } else if (all && n > 0) {
+                char msg[MAX_STAT_MSG + 64];
+                snprintf(msg, sizeof msg, prompt_text(877), n);
+                ASSERT_TEXT(strlen(msg) <= MAX_STAT_MSG, "strlen(msg_txt) <= MAX_STAT_MSG");
+                msg[MAX_STAT_MSG] = 0;
+                show_status_msg(msg);
+            }
+        }
+    }
+    g_find_action = FR_NONE;
+    findrepl_busy = 0;
+}
+
+// ---- the edit menu
+
+namespace {
+
+void queue_row(int event, int code) {
+    if (event != ME_ACTIVATE) return;
+    queued_fn = code;
+    in_menu = 0;
+}
+void row_cut(int event, int) {
+    queue_row(event, 124);
+}
+void row_copy(int event, int) {
+    queue_row(event, 125);
+}
+void row_paste(int event, int) {
+    queue_row(event, 126);
+}
+void row_find_replace(int event, int) {
+    // The find and replace menu is running already under this one.
+    if (event != ME_ACTIVATE || findrepl_busy) return;
+    queue_row(event, 121);
+    findrepl_busy = 1;
+}
+
+const DevMenuRow kEditRows[] = {
+    {row_cut, 869, 0, 1, 0x07},          {row_copy, 870, 16, 2, 0x07},
+    {row_paste, 871, 32, 3, 0x07},       {row_find_replace, 872, 3, 4, 0x07},
+    {menu_item_close, 559, 22, 8, 0x00}, {menu_cancel_a, 560, 38, 9, 0x00},
+};
+
+}  // namespace
+
+void edit_menu() {
+    MenuCtx outer;
+    menu_ctx_save(&outer, 1);
+    Editor *saved_target = edit_target;
+    int saved_entry = in_get_entry;
+    in_get_entry = 0;
+    edit_target = crntedit;
+    queued_fn = 0;
+    menu_run(kEditRows, int(sizeof kEditRows / sizeof kEditRows[0]), prompt_text(873), 1, 1, 1);
+    if (queued_fn) menu_run_function();
+    if (crntedit == notebook && !notebook_open()) crntedit = workspace;
+    in_get_entry = saved_entry;
+    if (outer.wasActive) {
+        menu_draw_title();
+        menu_redraw(0);
+    }
+    if (crntedit) crntedit->Show();
+    edit_target = saved_target;
+    menu_ctx_restore(&outer);
 }

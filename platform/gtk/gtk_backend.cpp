@@ -18,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/gtk/clipboard_gtk.h"
 #include "platform/gtk/dialog_gtk.h"
 #include "platform/gtk/filedialog_gtk.h"
 #include "platform/gtk/picture_gtk.h"
@@ -633,6 +634,7 @@ bool plat_gtk_init() {
     plat_set_pump(&g_pump);
     plat_set_msgbox(&g_box);
     plat_set_window(&g_window);
+    gtk_clipboard_install();
     gtk_file_dialog_install(nullptr);  // parented to the active window when it opens
     gtk_picture_loader_install();
     gtk_dialogs_install(
