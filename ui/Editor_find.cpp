@@ -181,8 +181,8 @@ int Editor::EnterSearchTexts(int size, int findOnly) {
 }
 
 void editor_search_reset_for_test() {
-    buf_free(&search.search_txt);
-    buf_free(&search.replace_txt);
+    if (search.search_txt) buf_free(&search.search_txt);
+    if (search.replace_txt) buf_free(&search.replace_txt);
     search = SearchRec();
     findrepl_busy = 0;
 }
