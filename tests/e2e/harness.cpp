@@ -211,6 +211,7 @@ bool Process::running() { return pid_ > 0 && wait(0) == -1; }
 // ---- XClient
 
 XClient::~XClient() {
+    stop_offer();
     if (dpy_) XCloseDisplay(D(dpy_));
 }
 
@@ -218,6 +219,7 @@ bool XClient::open(const std::string &display) {
     // A window can vanish between listing it and asking about it (a dialog that closes):
     // the request then fails and the caller sees no window, instead of Xlib ending the test.
     XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+    display_ = display;
     dpy_ = XOpenDisplay(display.c_str());
     return dpy_ != nullptr;
 }
@@ -326,7 +328,27 @@ void XClient::key(unsigned long win, const std::string &keysym,
         XTestFakeKeyEvent(d, k, True, 0);
         held.push_back(k);
     }
-    KeyCode k = XKeysymToKeycode(d, XStringToKeysym(keysym.c_str()));
+    KeySym sym = XStringToKeysym(keysym.c_str());
+    KeyCode k = XKeysymToKeycode(d, sym);
+    if (!k && sym != NoSymbol) {
+        // A character the keymap lacks (u umlaut, the euro sign): put it on a spare keycode
+        // as xdotool does, and give the program a moment to read the new map.
+        int lo, hi, per;
+        XDisplayKeycodes(d, &lo, &hi);
+        KeySym *map = XGetKeyboardMapping(d, KeyCode(lo), hi - lo + 1, &per);
+        for (int c = hi; map && c >= lo && !k; c--) {
+            bool empty = true;
+            for (int i = 0; i < per; i++) empty = empty && map[(c - lo) * per + i] == NoSymbol;
+            if (empty) k = KeyCode(c);
+        }
+        if (map) XFree(map);
+        if (k) {
+            KeySym syms[2] = {sym, sym};
+            XChangeKeyboardMapping(d, k, 2, syms, 1);
+            XSync(d, False);
+            sleep_ms(150);
+        }
+    }
     if (k) {
         XTestFakeKeyEvent(d, k, True, 0);
         XTestFakeKeyEvent(d, k, False, 10);
@@ -375,3 +397,104 @@ void XClient::close(unsigned long win) {
 }
 
 void XClient::sync() { XSync(D(dpy_), False); }
+
+// ---- the CLIPBOARD selection
+
+void XClient::stop_offer() {
+    offer_stop_ = true;
+    if (offer_.joinable()) offer_.join();
+    offer_stop_ = false;
+}
+
+bool XClient::offer_clipboard(const std::string &utf8) {
+    stop_offer();
+    Display *d = XOpenDisplay(display_.c_str());
+    if (!d) return false;
+    Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+    XSetSelectionOwner(d, clipboard, w, CurrentTime);
+    XSync(d, False);
+    if (XGetSelectionOwner(d, clipboard) != w) {
+        XCloseDisplay(d);
+        return false;
+    }
+    offer_ = std::thread([this, d, w, clipboard, utf8] {
+        Atom targets = XInternAtom(d, "TARGETS", False);
+        Atom utf8_string = XInternAtom(d, "UTF8_STRING", False);
+        bool owned = true;
+        while (owned && !offer_stop_) {
+            if (!XPending(d)) {
+                sleep_ms(5);
+                continue;
+            }
+            XEvent ev;
+            XNextEvent(d, &ev);
+            if (ev.type == SelectionClear) {
+                owned = false;
+            } else if (ev.type == SelectionRequest) {
+                XSelectionRequestEvent &rq = ev.xselectionrequest;
+                XSelectionEvent reply{};
+                reply.type = SelectionNotify;
+                reply.requestor = rq.requestor;
+                reply.selection = rq.selection;
+                reply.target = rq.target;
+                reply.time = rq.time;
+                reply.property = rq.property ? rq.property : rq.target;
+                if (rq.target == targets) {
+                    Atom list[2] = {targets, utf8_string};
+                    XChangeProperty(d, rq.requestor, reply.property, XA_ATOM, 32, PropModeReplace,
+                                    reinterpret_cast<unsigned char *>(list), 2);
+                } else if (rq.target == utf8_string) {
+                    XChangeProperty(d, rq.requestor, reply.property, utf8_string, 8,
+                                    PropModeReplace,
+                                    reinterpret_cast<const unsigned char *>(utf8.data()),
+                                    int(utf8.size()));
+                } else {
+                    reply.property = None;
+                }
+                XSendEvent(d, rq.requestor, False, NoEventMask, reinterpret_cast<XEvent *>(&reply));
+                XFlush(d);
+            }
+        }
+        XDestroyWindow(d, w);
+        XCloseDisplay(d);
+    });
+    return true;
+}
+
+bool XClient::read_clipboard(std::string *utf8, int ms) {
+    utf8->clear();
+    Display *d = XOpenDisplay(display_.c_str());
+    if (!d) return false;
+    Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+    Atom utf8_string = XInternAtom(d, "UTF8_STRING", False);
+    Atom prop = XInternAtom(d, "KV_E2E_CLIPBOARD", False);
+    XConvertSelection(d, clipboard, utf8_string, prop, w, CurrentTime);
+    XFlush(d);
+    bool got = false;
+    for (int waited = 0; waited <= ms && !got; waited += 5) {
+        XEvent ev;
+        if (!XCheckTypedWindowEvent(d, w, SelectionNotify, &ev)) {
+            sleep_ms(5);
+            continue;
+        }
+        if (ev.xselection.property == None) break;
+        Atom type;
+        int format;
+        unsigned long n, after;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(d, w, prop, 0, 1 << 20, True, AnyPropertyType, &type, &format, &n,
+                               &after, &data) == Success && data) {
+            if (type == utf8_string && format == 8) {
+                utf8->assign(reinterpret_cast<char *>(data), n);
+                got = true;
+            }
+            XFree(data);
+        }
+        break;
+    }
+    XDestroyWindow(d, w);
+    XCloseDisplay(d);
+    return got;
+}

@@ -5,8 +5,10 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 // An Xvfb server on a free display, stopped at destruction.
@@ -94,9 +96,18 @@ public:
     // Asks the window to close as a window manager does.
     void close(unsigned long win);
     void sync();
+    // Owns the CLIPBOARD selection with utf8 as its text (UTF8_STRING), served from a
+    // connection of its own until another client takes the selection or this one ends.
+    bool offer_clipboard(const std::string &utf8);
+    // The CLIPBOARD's text as UTF-8, asked of its owner within ms; false when none came.
+    bool read_clipboard(std::string *utf8, int ms = 3000);
 
 private:
+    void stop_offer();
     void *dpy_ = nullptr;
+    std::string display_;
+    std::thread offer_;
+    std::atomic<bool> offer_stop_{false};
 };
 
 // Where the tests put their pictures and logs.

@@ -298,6 +298,7 @@ TEST_F(Functions, LockListRefusesOnlyInsideTheToolbox) {
 TEST_F(Functions, EditModeSurvivesOnlyTheCursorFunctions) {
     for (int keep : {51, 52, 53, 54, 127}) {
         edit_mode = 1;
+        if (keep == 127) script({FN(FN_CANCEL)});  // the EDIT MENU opens; Cancel ends it
         run(keep);
         EXPECT_EQ(edit_mode, 1) << keep;
     }
