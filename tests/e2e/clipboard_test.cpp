@@ -46,11 +46,16 @@ struct Clipboard : AppTest {
         edit_menu(w);
         press(w, "4");  // Find and Replace
         e2e_sleep_ms(300);
-        if (set_backward) press(w, "1");  // Find Direction: BACKWARD
-        press(w, "4");                    // Find
+        if (set_backward) {
+            press(w, "1");  // Find Direction: BACKWARD
+            EXPECT_TRUE(xc.save_png(w, e2e_output_dir() + "/clipboard-find-menu.png"));
+        }
+        press(w, "4");  // Find
         e2e_sleep_ms(300);
         for (int i = 0; i < erase; i++) press(w, "BackSpace");
         for (const std::string &k : keys) press(w, k);
+        if (set_backward)
+            EXPECT_TRUE(xc.save_png(w, e2e_output_dir() + "/clipboard-find-entry.png"));
         press(w, "Return");
         e2e_sleep_ms(300);
     }
@@ -64,7 +69,10 @@ TEST_F(Clipboard, PastedTextIsFoundAndCopiedBackExactly) {
     db_save_all(0, 0);
     db_free();
 
-    const std::string first = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC" "5";
+    const std::string first =
+        "Gr\xC3\xBC\xC3\x9F"
+        "e \xE2\x82\xAC"
+        "5";
     ASSERT_TRUE(xc.offer_clipboard(first + "\nzwei"));
     Process p;
     ASSERT_TRUE(start(p, "/2.log"));

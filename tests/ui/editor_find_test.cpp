@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@ class EditorFind : public ::testing::Test {
         plat_set_clipboard(&clip);
         nb_locked = 0;
         serial_out_on = 0;
+        for (size_t pool : {BUF64, BUF256, BUF8K}) used[pool] = buf_used_count(pool);
         show_text_area(1);
         ASSERT_NE(workspace, nullptr);
         crntedit = workspace;
@@ -55,7 +57,8 @@ class EditorFind : public ::testing::Test {
         menu_reset_for_test();
         getnext_reset_for_test();
         clock_clear_for_test();
-        for (size_t pool : {BUF64, BUF256, BUF8K}) EXPECT_EQ(buf_used_count(pool), 0) << pool;
+        for (size_t pool : {BUF64, BUF256, BUF8K})
+            EXPECT_EQ(buf_used_count(pool), used[pool]) << pool;
         plat_set_clipboard(nullptr);
         plat_set_window(nullptr);
         free_screen_objects();
@@ -99,6 +102,7 @@ class EditorFind : public ::testing::Test {
         clip.has = true;
     }
 
+    std::map<size_t, int> used;  // buffers others hold for good
     ReportCatcher reports;
     FakeWindow win;
     FakeClipboard clip;
