@@ -630,11 +630,8 @@ void edit_menu() {
     if (queued_fn) menu_run_function();
     if (crntedit == notebook && !notebook_open()) crntedit = workspace;
     in_get_entry = saved_entry;
-    if (outer.wasActive) {
-        menu_draw_title();
-        menu_redraw(0);
-    }
+    // The outer menu (a text entry's, say) is drawn again before its editor shows over it.
+    menu_ctx_restore(&outer);
     if (crntedit) crntedit->Show();
     edit_target = saved_target;
-    menu_ctx_restore(&outer);
 }

@@ -31,6 +31,7 @@
 #include "ui/menu.h"
 #include "ui/notebook.h"
 #include "vocabulary/store.h"
+#include "vocabulary/store_text.h"
 
 namespace {
 
@@ -476,6 +477,19 @@ TEST_F(EditorFind, TheEditMenuRunsItsRowAndPutsBackWhatItChanged) {
     EXPECT_EQ(entry_inside, 0);
     in_get_entry = 0;
     EXPECT_EQ(status.b[40], before);
+}
+
+TEST_F(EditorFind, TheEditMenuInsideATextEntryPastesIntoTheEntry) {
+    clip_text("X");
+    char buf[21] = "";
+    int len = 0;
+    input({CH('a'), CH('b'), FN(127), CH('3'), CH('c'), FN(FN_OK)});
+    ASSERT_EQ(store_enter_text(20, buf, &len, FN_OK, "Entry", 0, 0, 1, 1), 1);
+    EXPECT_STREQ(buf, "abXc");
+    EXPECT_EQ(in_get_entry, 0);
+    EXPECT_EQ(edit_target, nullptr);
+    EXPECT_EQ(crntedit, workspace);
+    EXPECT_EQ(workspace->m_iHideCount, 0);
 }
 
 }  // namespace
