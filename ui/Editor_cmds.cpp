@@ -38,11 +38,6 @@ bool locked(const Editor *e) {
     return e == notebook && nb_locked;
 }
 
-// An open notebook: settings bytes 166-167, bits 2-13.
-bool notebook_open() {
-    return ((status.u16(166) >> 2) & 0xFFF) != 0;
-}
-
 // The lead bytes of function items in stored messages.
 bool is_item_lead(uint8_t c) {
     return c >= 0xA4 && c <= 0xA6;
@@ -628,7 +623,7 @@ void edit_menu() {
     queued_fn = 0;
     menu_run(kEditRows, int(sizeof kEditRows / sizeof kEditRows[0]), prompt_text(873), 1, 1, 1);
     if (queued_fn) menu_run_function();
-    if (crntedit == notebook && !notebook_open()) crntedit = workspace;
+    if (crntedit == notebook && !nb_open_id()) crntedit = workspace;
     in_get_entry = saved_entry;
     // The outer menu (a text entry's, say) is drawn again before its editor shows over it.
     menu_ctx_restore(&outer);
