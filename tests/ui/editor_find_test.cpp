@@ -46,7 +46,7 @@ class EditorFind : public ::testing::Test {
         plat_set_window(&win);
         plat_set_clipboard(&clip);
         nb_locked = 0;
-        serial_out_on = 0;
+        serial_output_mirror = 0;
         for (size_t pool : {BUF64, BUF256, BUF8K}) used[pool] = buf_used_count(pool);
         show_text_area(1);
         ASSERT_NE(workspace, nullptr);
@@ -66,7 +66,7 @@ class EditorFind : public ::testing::Test {
         disp_reset_for_test();
         timer_reset_all_for_test();
         nb_locked = 0;
-        serial_out_on = 0;
+        serial_output_mirror = 0;
         // No failed check or error report along the way.
         for (const Report &r : reports.reports()) ADD_FAILURE() << r.expr;
     }
@@ -375,7 +375,7 @@ TEST_F(EditorFind, PastedTextGoesOutInPiecesOnlyInImmediateMode) {
     load(*notebook, "", 0, 0);
     clip_text(big);
     status.set_bit(133, 4, true);
-    serial_out_on = 1;
+    serial_output_mirror = 1;
     notebook->Paste();
     EXPECT_EQ(text(*notebook), big);
     ASSERT_EQ(sent.size(), 3u);
@@ -398,7 +398,7 @@ TEST_F(EditorFind, PastedTextGoesOutInPiecesOnlyInImmediateMode) {
         sent.clear();
         status.set_bit(133, 4, c.out);
         status.set_bit(133, 5, c.delayed);
-        serial_out_on = c.mirror;
+        serial_output_mirror = c.mirror;
         Editor entry(EDIT_ENTRY_BOX, 100, nullptr);
         Editor *e = c.entry ? &entry : workspace;
         crntedit = e;
@@ -426,7 +426,7 @@ TEST_F(EditorFind, DateAndTimeAreTypedWithATrailingBlank) {
         {3, false, true, "3/4/26 "},
     };
     status.set_bit(133, 4, true);
-    serial_out_on = 1;
+    serial_output_mirror = 1;
     for (const Case &c : cases) {
         status.set_bit(136, 0, c.h12);
         status.set_bit(136, 1, c.month_first);
