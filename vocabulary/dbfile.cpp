@@ -142,14 +142,23 @@ bool load_status(int digit) {
 }
 
 int save_status() {
+    uint8_t image[4 * SETTINGS_SIZE];
+    memcpy(image, status.b, SETTINGS_SIZE);
+    for (int i = 0; i < 3; i++)
+        memcpy(image + (i + 1) * SETTINGS_SIZE, saved_settings[i].b, SETTINGS_SIZE);
+    std::string host = path_host(file_path(db_area_files[F_STATUS], current_digit()).c_str());
+    // Settings as the file already holds them leave it alone: its sync and rename are most
+    // of what an exit costs.
+    std::vector<uint8_t> held;
+    if (file_read_all(host, held, nullptr, sizeof image) && held.size() == sizeof image &&
+        memcmp(held.data(), image, sizeof image) == 0)
+        return 1;
     AtomicFile f;
-    if (!f.open(path_host(file_path(db_area_files[F_STATUS], current_digit()).c_str()))) {
+    if (!f.open(host)) {
         report_write_failure();
         return 0;
     }
-    bool ok = f.write(status.b, SETTINGS_SIZE);
-    for (int i = 0; ok && i < 3; i++) ok = f.write(saved_settings[i].b, SETTINGS_SIZE);
-    if (!(ok && f.commit())) {
+    if (!(f.write(image, sizeof image) && f.commit())) {
         report_write_failure();
         return 0;
     }

@@ -22,6 +22,7 @@ struct TimerThreadLife {
 }  // namespace
 
 int main(int, char **) {
+    plat_gtk_prepare();
     // The data folder is the folder that is current at start.
     char cwd[4096];
     path_set_data_folder(getcwd(cwd, sizeof cwd) ? cwd : ".");

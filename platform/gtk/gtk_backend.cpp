@@ -145,7 +145,10 @@ public:
     void menu_enable(int id, bool on) override {
         as_built_ = false;
         auto it = items_.find(id);
-        if (it != items_.end()) gtk_widget_set_sensitive(it->second, on);
+        if (it != items_.end())
+            gtk_widget_set_sensitive(it->second, on);
+        else if (LazyRow *r = lazy_find(id))
+            r->grayed = !on;
     }
     void menu_enable_popup(int index, bool on) override {
         as_built_ = false;
@@ -155,7 +158,10 @@ public:
     void menu_delete(int id) override {
         as_built_ = false;
         auto it = items_.find(id);
-        if (it == items_.end()) return;
+        if (it == items_.end()) {
+            lazy_erase(id);
+            return;
+        }
         gtk_widget_destroy(it->second);
         items_.erase(it);
     }
@@ -166,9 +172,27 @@ public:
     }
 
     void flush_dirty();
+    void build_submenus();
 
 private:
+    // A row of a popup whose items are made when first needed.
+    struct LazyRow {
+        MenuRow::Kind kind;
+        int id;
+        std::string label;
+        bool grayed;
+    };
+    struct LazyPopup {
+        GtkWidget *menu;
+        std::vector<LazyRow> rows;
+    };
     GtkWidget *make_item(const MenuRow &row);
+    static gboolean on_menubar_button(GtkWidget *, GdkEventButton *, gpointer self);
+    // The row an item of that id is made from, while the popups wait (the last one, as the
+    // item of an id is the last one made).
+    LazyRow *lazy_find(int id);
+    void lazy_erase(int id);
+    void build_later();
     static gboolean on_draw(GtkWidget *, cairo_t *cr, gpointer self);
     static gboolean on_delete(GtkWidget *, GdkEvent *, gpointer self);
     static gboolean on_key(GtkWidget *, GdkEventKey *ev, gpointer self);
@@ -183,6 +207,10 @@ private:
     bool as_built_ = false;
     std::map<int, GtkWidget *> items_;
     std::vector<GtkWidget *> tops_;
+    // The menu bar's popups are filled after the first frame (or as soon as anything asks for
+    // one of their items): only the bar itself is made before the window shows.
+    std::vector<LazyPopup> lazy_;
+    guint lazy_idle_ = 0;
     std::vector<Accel> accels_;
     WindowHandlers h_;
 };
@@ -273,6 +301,7 @@ bool GtkFaceWindow::create(const std::string &title, int x, int y, bool centred,
     g_signal_connect(win_, "key-release-event", G_CALLBACK(on_key), this);
     g_signal_connect(win_, "focus-in-event", G_CALLBACK(on_focus), this);
     g_signal_connect(win_, "focus-out-event", G_CALLBACK(on_focus), this);
+    g_signal_connect(menubar_, "button-press-event", G_CALLBACK(on_menubar_button), this);
     if (centred) {
         gtk_window_set_position(GTK_WINDOW(win_), GTK_WIN_POS_CENTER);
     } else {
@@ -283,6 +312,7 @@ bool GtkFaceWindow::create(const std::string &title, int x, int y, bool centred,
     // Settle the first layout so the face can be put exactly where it was saved.
     for (int i = 0; i < 200 && !gtk_widget_get_mapped(area_); i++) gtk_main_iteration_do(FALSE);
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    build_later();
     if (!centred) {
         int fx, fy;
         if (face_origin(&fx, &fy) && (fx != x || fy != y)) {
@@ -295,6 +325,9 @@ bool GtkFaceWindow::create(const std::string &title, int x, int y, bool centred,
 }
 
 void GtkFaceWindow::destroy() {
+    lazy_.clear();
+    if (lazy_idle_) g_source_remove(lazy_idle_);
+    lazy_idle_ = 0;
     if (win_) gtk_widget_destroy(win_);
     g_face_window = nullptr;
     win_ = box_ = menubar_ = area_ = nullptr;
@@ -385,6 +418,8 @@ gboolean GtkFaceWindow::on_delete(GtkWidget *, GdkEvent *, gpointer self) {
 gboolean GtkFaceWindow::on_key(GtkWidget *w, GdkEventKey *ev, gpointer self) {
     GtkFaceWindow *s = static_cast<GtkFaceWindow *>(self);
     bool down = ev->type == GDK_KEY_PRESS;
+    // A key may open a menu (its mnemonic) before the menus were filled.
+    if (down) s->build_submenus();
     unsigned mods = pk_mods(ev->state);
     guint key = gdk_keyval_to_lower(ev->keyval);
     if (down) {
@@ -452,6 +487,11 @@ GtkWidget *GtkFaceWindow::make_item(const MenuRow &row) {
     return item;
 }
 
+gboolean GtkFaceWindow::on_menubar_button(GtkWidget *, GdkEventButton *, gpointer self) {
+    static_cast<GtkFaceWindow *>(self)->build_submenus();
+    return FALSE;
+}
+
 void GtkFaceWindow::menu_set(const std::vector<MenuRow> &rows) {
     if (!menubar_) return;
     std::vector<std::tuple<int, int, std::string, bool>> key;
@@ -464,32 +504,104 @@ void GtkFaceWindow::menu_set(const std::vector<MenuRow> &rows) {
     g_list_free(kids);
     items_.clear();
     tops_.clear();
-    std::vector<GtkWidget *> stack = {menubar_};
+    lazy_.clear();
+    // The bar's own rows are made now; the rows inside each of its popups wait.
+    int depth = 0;
     for (const MenuRow &r : rows) {
-        GtkWidget *parent = stack.back();
+        if (depth > 0) {
+            if (r.kind == MenuRow::Popup) depth++;
+            if (r.kind == MenuRow::PopupEnd && --depth == 0) continue;
+            lazy_.back().rows.push_back({r.kind, r.id, r.label ? r.label : "", r.grayed});
+            continue;
+        }
         switch (r.kind) {
             case MenuRow::Command:
-                gtk_menu_shell_append(GTK_MENU_SHELL(parent), make_item(r));
+                gtk_menu_shell_append(GTK_MENU_SHELL(menubar_), make_item(r));
                 break;
             case MenuRow::Separator:
-                gtk_menu_shell_append(GTK_MENU_SHELL(parent), gtk_separator_menu_item_new());
+                gtk_menu_shell_append(GTK_MENU_SHELL(menubar_), gtk_separator_menu_item_new());
                 break;
             case MenuRow::Popup: {
                 GtkWidget *item = gtk_menu_item_new_with_mnemonic(mnemonic_label(r.label).c_str());
                 GtkWidget *sub = gtk_menu_new();
                 gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), sub);
                 gtk_widget_set_sensitive(item, !r.grayed);
-                gtk_menu_shell_append(GTK_MENU_SHELL(parent), item);
-                if (parent == menubar_) tops_.push_back(item);
-                stack.push_back(sub);
+                gtk_menu_shell_append(GTK_MENU_SHELL(menubar_), item);
+                tops_.push_back(item);
+                lazy_.push_back({sub, {}});
+                depth = 1;
                 break;
             }
             case MenuRow::PopupEnd:
-                if (stack.size() > 1) stack.pop_back();
                 break;
         }
     }
     gtk_widget_show_all(menubar_);
+    // Before the window shows, its first frame goes first (create asks then).
+    if (gtk_widget_get_mapped(menubar_)) build_later();
+}
+
+void GtkFaceWindow::build_later() {
+    if (!lazy_idle_ && !lazy_.empty())
+        lazy_idle_ = g_idle_add_full(
+            G_PRIORITY_LOW,
+            [](gpointer self) {
+                GtkFaceWindow *s = static_cast<GtkFaceWindow *>(self);
+                s->lazy_idle_ = 0;
+                s->build_submenus();
+                return G_SOURCE_REMOVE;
+            },
+            this, nullptr);
+}
+
+GtkFaceWindow::LazyRow *GtkFaceWindow::lazy_find(int id) {
+    for (auto p = lazy_.rbegin(); p != lazy_.rend(); ++p)
+        for (auto r = p->rows.rbegin(); r != p->rows.rend(); ++r)
+            if (r->kind == MenuRow::Command && r->id == id) return &*r;
+    return nullptr;
+}
+
+void GtkFaceWindow::lazy_erase(int id) {
+    for (auto p = lazy_.rbegin(); p != lazy_.rend(); ++p)
+        for (auto r = p->rows.rbegin(); r != p->rows.rend(); ++r)
+            if (r->kind == MenuRow::Command && r->id == id) {
+                p->rows.erase(std::next(r).base());
+                return;
+            }
+}
+
+void GtkFaceWindow::build_submenus() {
+    std::vector<LazyPopup> todo;
+    todo.swap(lazy_);
+    for (const LazyPopup &p : todo) {
+        std::vector<GtkWidget *> stack = {p.menu};
+        for (const LazyRow &lr : p.rows) {
+            MenuRow r{lr.kind, lr.id, lr.label.c_str(), lr.grayed};
+            GtkWidget *parent = stack.back();
+            switch (r.kind) {
+                case MenuRow::Command:
+                    gtk_menu_shell_append(GTK_MENU_SHELL(parent), make_item(r));
+                    break;
+                case MenuRow::Separator:
+                    gtk_menu_shell_append(GTK_MENU_SHELL(parent), gtk_separator_menu_item_new());
+                    break;
+                case MenuRow::Popup: {
+                    GtkWidget *item =
+                        gtk_menu_item_new_with_mnemonic(mnemonic_label(r.label).c_str());
+                    GtkWidget *sub = gtk_menu_new();
+                    gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), sub);
+                    gtk_widget_set_sensitive(item, !r.grayed);
+                    gtk_menu_shell_append(GTK_MENU_SHELL(parent), item);
+                    stack.push_back(sub);
+                    break;
+                }
+                case MenuRow::PopupEnd:
+                    if (stack.size() > 1) stack.pop_back();
+                    break;
+            }
+        }
+        gtk_widget_show_all(p.menu);
+    }
 }
 
 void GtkFaceWindow::menu_show(bool on) {
@@ -503,13 +615,34 @@ void GtkFaceWindow::menu_show(bool on) {
 void GtkFaceWindow::menu_set_label(int id, const std::string &label) {
     as_built_ = false;
     auto it = items_.find(id);
-    if (it == items_.end()) return;
+    if (it == items_.end()) {
+        // The accelerator the item was made with stays, as it does on a made item.
+        if (LazyRow *r = lazy_find(id)) {
+            size_t tab = r->label.find('\t');
+            r->label = label.substr(0, label.find('\t')) +
+                       (tab == std::string::npos ? "" : r->label.substr(tab));
+        }
+        return;
+    }
     gtk_menu_item_set_label(GTK_MENU_ITEM(it->second), mnemonic_label(label).c_str());
     gtk_menu_item_set_use_underline(GTK_MENU_ITEM(it->second), TRUE);
 }
 
 void GtkFaceWindow::menu_enable_subpopup(int index, int position, bool on) {
     if (index < 0 || index >= int(tops_.size())) return;
+    if (!lazy_.empty()) {
+        // The position counts the popup's own rows; a nested popup's rows are inside it.
+        int depth = 0, at = -1;
+        for (LazyRow &r : lazy_[size_t(index)].rows) {
+            if (r.kind == MenuRow::PopupEnd) {
+                depth--;
+                continue;
+            }
+            if (depth == 0 && ++at == position && r.kind == MenuRow::Popup) r.grayed = !on;
+            if (r.kind == MenuRow::Popup) depth++;
+        }
+        return;
+    }
     GtkWidget *sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(tops_[index]));
     if (!sub) return;
     GList *kids = gtk_container_get_children(GTK_CONTAINER(sub));
@@ -523,6 +656,10 @@ void GtkFaceWindow::menu_enable_subpopup(int index, int position, bool on) {
 void GtkFaceWindow::menu_append(int popup_index, int id, const std::string &label) {
     as_built_ = false;
     if (popup_index < 0 || popup_index >= int(tops_.size())) return;
+    if (!lazy_.empty()) {
+        lazy_[size_t(popup_index)].rows.push_back({MenuRow::Command, id, label, false});
+        return;
+    }
     GtkWidget *sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(tops_[popup_index]));
     if (!sub) return;
     MenuRow r{MenuRow::Command, id, label.c_str(), false};
@@ -622,8 +759,19 @@ bool single_instance(const std::string &class_name, void (*on_raise)()) {
 
 }  // namespace
 
-bool plat_gtk_init() {
+void plat_gtk_prepare() {
     gdk_set_allowed_backends("x11");
+    // The face is drawn by cairo in memory and nothing draws with OpenGL, yet GDK probes it
+    // when the display opens, which loads the GL driver: most of GTK's start-up. GDK takes
+    // GDK_GL when it reads its settings, here; the variable goes again before other threads
+    // run, so programs started from here see the environment as it was.
+    bool set_gl = !g_getenv("GDK_GL");
+    if (set_gl) g_setenv("GDK_GL", "disable", TRUE);
+    gdk_parse_args(nullptr, nullptr);
+    if (set_gl) g_unsetenv("GDK_GL");
+}
+
+bool plat_gtk_init() {
     // The menu bar's text needs fontconfig's configuration, which takes a while to read:
     // read it while the display opens.
     std::thread([] { FcInit(); }).detach();

@@ -2,6 +2,9 @@
 // The GTK 3 back end of the platform: window, pump, message boxes, signals and the single
 // instance. Only the program's entry includes this.
 
+// Reads GDK's settings (X11 back end, no OpenGL). Called first, before other threads start.
+void plat_gtk_prepare();
+
 // Initialises GTK on the calling (main) thread with the X11 back end and installs the
 // back ends. False when no display can be opened (the program then runs without them).
 bool plat_gtk_init();

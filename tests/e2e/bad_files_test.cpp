@@ -64,6 +64,14 @@ struct Faults : AppTest {
         fs::copy(snapshot + "/registry.reg", sb.registry_file());
     }
     std::string saved(const char *rel) { return slurp(snapshot + "/data/" + rel); }
+    // The settings file, holding what a start clears (byte 187's low bits): settings left as
+    // the file holds them are not written again, these must be.
+    std::string status_to_save() {
+        std::string p = sb.app_data() + "/VOC/STATUS.1", b = slurp(p);
+        if (b.size() > 187) b[187] = char(b[187] | 0x0F);
+        put(p, b);
+        return p;
+    }
 
     // Starts the program and waits for its face or a box of its start-up; then SIGTERM. The
     // exit status within 10 s of the signal, or a text saying what went wrong.
@@ -219,7 +227,7 @@ TEST_F(Faults, SigtermAnswersAStartUpBoxAndStillSaves) {
         std::string p = sb.app_data() + "/" + c.file;
         fs::remove(p);
         if (!c.bytes.empty()) put(p, c.bytes);
-        std::string status = sb.app_data() + "/VOC/STATUS.1";
+        std::string status = status_to_save();
         auto before = fs::file_time_type::clock::now() - std::chrono::hours(1);
         fs::last_write_time(status, before);
 
@@ -270,7 +278,7 @@ TEST_F(Faults, ACloseRequestAnswersAStartUpBoxAndPowersOff) {
     seed();
     restore();
     fs::remove(sb.app_data() + "/VOC/KEYTAB.1");
-    std::string status = sb.app_data() + "/VOC/STATUS.1";
+    std::string status = status_to_save();
     auto before = fs::file_time_type::clock::now() - std::chrono::hours(1);
     fs::last_write_time(status, before);
     Process p;

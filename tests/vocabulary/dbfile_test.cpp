@@ -304,6 +304,31 @@ TEST_F(DbFiles, AFailedWriteKeepsTheOldFileAndTheChangedFlag) {
     EXPECT_EQ(db_dirty[COMM_AREA], 0);
 }
 
+TEST_F(DbFiles, SettingsAsTheFileHoldsThemLeaveItInPlace) {
+    db_save_all(0, 0);
+    std::string path = dir.path() + "/VOC/STATUS.1";
+    auto inode = [&] {
+        struct stat st {};
+        return stat(path.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    ino_t first = inode();
+    ASSERT_NE(first, ino_t(0));
+    db_save_all(0, 0);
+    EXPECT_EQ(inode(), first);
+    // A changed setting is written (a new file renamed over the old one).
+    status.b[5] ^= 0x21;
+    db_save_all(0, 0);
+    EXPECT_NE(inode(), first);
+    EXPECT_EQ(uint8_t(voc("STATUS.1")[5]), status.b[5]);
+    // So is a file that holds less, or more, than the records.
+    std::string whole = voc("STATUS.1");
+    for (const std::string &bad : {whole.substr(0, 100), whole + "xyz"}) {
+        put("STATUS.1", bad);
+        db_save_all(0, 0);
+        EXPECT_EQ(voc("STATUS.1"), whole);
+    }
+}
+
 TEST_F(DbFiles, VocabularySetFolderUsesDigitOneAndKeepsSharedAreas) {
     save_sample_area();
     std::string sem = voc("SEMBLEX.1");
