@@ -762,9 +762,9 @@ bool single_instance(const std::string &class_name, void (*on_raise)()) {
 void plat_gtk_prepare() {
     gdk_set_allowed_backends("x11");
     // The face is drawn by cairo in memory and nothing draws with OpenGL, yet GDK probes it
-    // when the display opens, which loads the GL driver: most of GTK's start-up. GDK takes
-    // GDK_GL when it reads its settings, here; the variable goes again before other threads
-    // run, so programs started from here see the environment as it was.
+    // when the display opens, which loads the GL driver (Mesa and LLVM where there is no GPU).
+    // GDK reads GDK_GL here, with its other settings; the variable goes again before the
+    // threads that read the environment start, and programs started from here never see it.
     bool set_gl = !g_getenv("GDK_GL");
     if (set_gl) g_setenv("GDK_GL", "disable", TRUE);
     gdk_parse_args(nullptr, nullptr);

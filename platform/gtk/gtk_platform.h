@@ -2,7 +2,8 @@
 // The GTK 3 back end of the platform: window, pump, message boxes, signals and the single
 // instance. Only the program's entry includes this.
 
-// Reads GDK's settings (X11 back end, no OpenGL). Called first, before other threads start.
+// Reads GDK's settings (X11 back end, no OpenGL). Called first, before the threads that
+// read the environment start.
 void plat_gtk_prepare();
 
 // Initialises GTK on the calling (main) thread with the X11 back end and installs the
