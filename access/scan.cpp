@@ -927,7 +927,9 @@ void scan_reconfigure(int flush) {
         row = 3;
     } else if ((t == 1 || t == 2) && cutoff >= 1 && db_predicted_keys > 0 &&
                db_predicted_keys <= cutoff) {
+        // Chosen by the count: more predicted keys later hand back to the set method.
         row = 5;
+        scan_cutoff_mode = 1;
     } else if (t == 1) {
         row = big ? 7 : linear_dir ? 5 : scan_quarter() ? 1 : 0;
         if (row == 1) scan_phase = 6;
