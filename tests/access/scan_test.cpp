@@ -15,6 +15,7 @@
 #include "access/scan_wait.h"
 #include "host/face.h"
 #include "language/wordpred.h"
+#include "language/wp_list.h"
 #include "platform/pump.h"
 #include "runtime/io.h"
 #include "runtime/main.h"
@@ -107,6 +108,9 @@ struct Scanning : ::testing::Test {
     TempDataFolder dir;
     FakePump pump;
 };
+
+// A menu page of two buttons.
+const DevMenuRow rows[2] = {{nullptr, -1, 0x00, 1, 0}, {nullptr, -1, 0x01, 2, 0x40}};
 
 std::vector<int> row_block(int r) {
     return {r, 0, 1, 16};
@@ -510,7 +514,6 @@ TEST_F(Scanning, ReleaseOfTheSelectSwitchAfterEnteringARowKeepsScanning) {
 }
 
 TEST_F(Scanning, TimerThreeMayBeFreedFromItsOwnCallback) {
-    static const DevMenuRow rows[2] = {{nullptr, -1, 0x00, 1, 0}, {nullptr, -1, 0x01, 2, 0x40}};
     status.set(37, 0, 3, 2);
     status.set(39, 0, 5, 0);  // 180 ms of inactivity
     in_menu = 1;
@@ -533,4 +536,53 @@ TEST_F(Scanning, TimerThreeMayBeFreedFromItsOwnCallback) {
     menutab = nullptr;
     menu_rows = 0;
     scan_erase_highlight();
+}
+
+TEST_F(Scanning, MenuScanFramesANoticeOncePressesKey0AndThenEnds) {
+    status.set(37, 0, 3, 1);
+    status.set_bit(38, 4, true);
+    in_menu = notice_up = 1;
+    menutab = rows;
+    menu_rows = 2;
+    menu_first = 0;
+    scan_req_menu = 1;
+    configure();
+    scan_start_method();
+    EXPECT_EQ(frame(), std::vector<int>({60, 140, 118, 359}));
+    select();
+    std::vector<int> k = keys();
+    ASSERT_FALSE(k.empty());
+    EXPECT_EQ(k[0], 0);
+    step();  // the notice framed once
+    EXPECT_TRUE(scan_in_menu_row());
+    step();  // the next step ends the mode
+    EXPECT_EQ(scan_cur_method_row(), 0);
+    in_menu = notice_up = 0;
+    menutab = nullptr;
+    menu_rows = 0;
+    scan_erase_highlight();
+}
+
+TEST_F(Scanning, AWordThatTurnsThePageKeepsTheWordScan) {
+    status.set(37, 0, 3, 1);
+    status.set_bit(137, 0, true);
+    memset(wp_list, 0, sizeof wp_list);
+    for (int i = 0; i < 3; i++) strcpy(wp_list[i].text, "w");
+    wp_list[2].more = 1;
+    wp_shown_count = 3;
+    wp_page_start = 0;
+    scan_req_words = 1;
+    configure();
+    ASSERT_EQ(scan_cur_method_row(), 2);
+    scan_cur_col = 2;  // the page-turning cell
+    select();
+    EXPECT_EQ(scan_cur_method_row(), 2);
+    scan_cur_col = 1;
+    select();
+    EXPECT_EQ(scan_cur_method_row(), 0);
+    std::vector<int> k = keys();
+    ASSERT_GE(k.size(), 2u);
+    EXPECT_EQ(k[0], 226);
+    memset(wp_list, 0, sizeof wp_list);
+    wp_shown_count = 0;
 }
