@@ -19,6 +19,7 @@
 #include "vocabulary/activity_keys.h"
 #include "vocabulary/activity_list.h"
 #include "vocabulary/dbase.h"
+#include "vocabulary/keytab.h"
 
 namespace {
 
@@ -186,6 +187,10 @@ int scan_location_allowed(int location) {
     if (!scan_predictive() || !icon_prediction_on() || scan_toolbox_open() ||
         wait_any_key_waiting || location >= 128 || location < 0)
         return 1;
+    if (scan_icon_mode() && keytab[location][KEYREC_SEMBLEX] == 0) {
+        int icon = keytab[location][KEYREC_ICON];
+        if (icon < N_ICONS && (icontab[icon][ICONREC_FLAGS] & ICONF_DEP_TARGET)) return 1;
+    }
     return predicted(location >> 4, location & 15);
 }
 

@@ -25,6 +25,7 @@
 #include "tests/support.h"
 #include "ui/menu.h"
 #include "vocabulary/dbase.h"
+#include "vocabulary/keytab.h"
 
 namespace {
 
@@ -392,6 +393,19 @@ TEST_F(Scanning, SearchesFollowThePredictedKeys) {
     EXPECT_EQ(lit(), key_block(2, 5));
     EXPECT_EQ(scan_location_allowed(0x25), 1);
     EXPECT_EQ(scan_location_allowed(0x24), 0);
+    // In icon-sequence mode a key whose icon is a dependent target may always be chosen.
+    uint8_t key_was[KEY_REC_SIZE], icon_was[ICON_REC_SIZE];
+    memcpy(key_was, keytab[0x24], sizeof key_was);
+    memcpy(icon_was, icontab[7], sizeof icon_was);
+    keytab[0x24][KEYREC_ICON] = 7;
+    keytab[0x24][KEYREC_SEMBLEX] = 0;
+    icontab[7][ICONREC_FLAGS] = ICONF_DEP_TARGET;
+    status.set(10, 1, 2, 2);
+    EXPECT_EQ(scan_location_allowed(0x24), 1);
+    status.set(10, 1, 2, 0);
+    EXPECT_EQ(scan_location_allowed(0x24), 0);
+    memcpy(keytab[0x24], key_was, sizeof key_was);
+    memcpy(icontab[7], icon_was, sizeof icon_was);
     // Up from the first key row with the item unavailable: the last key row, never row 8.
     scan_cur_row = 8;
     EXPECT_EQ(scan_predict_next(4), 1);
