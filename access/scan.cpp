@@ -364,6 +364,9 @@ void scan_select_lit_key() {
 }
 
 void scan_restart() {
+    // Also called from the main thread (WAIT ANY KEY, settings): the timer callbacks must
+    // not run in the middle.
+    LockHold hold(device_lock());
     scan_cancel_timer();
     scan_stop_timer(&scan_timer2);
     int row = scan_method_row();
@@ -720,9 +723,7 @@ void one_switch_hold(int ev) {
                     }
                     light(LIGHT_QUADRANT);
                 } else {
-                    if (scan_quarter()) {
-                        scan_qrow = scan_cur_row;
-                        scan_qcol = scan_cur_col;
+                    if (scan_quarter()) {  // the quadrant chosen at the last release
                         if (!first_group_in_quadrant()) {
                             scan_request_start();
                             return;
@@ -769,7 +770,6 @@ void one_switch_hold(int ev) {
                 scan_request_start();
                 return;
             }
-            scan_phase = 1;
         }
         if (!first_key_of_group()) {
             scan_request_start();
@@ -874,11 +874,8 @@ void two_switch_input(int ev) {
     if (bits & (1 | 2)) {
         // Only a release that ends a selection stops the scan: releasing the select switch
         // after entering a row keeps scanning its keys.
-        if (scan_key_outstanding || scan_selection_done) {
-            if (scan_release_handling()) scan_restart();
-        } else {
-            scan_wait_release = 0;
-        }
+        bool key_entered = scan_key_outstanding;
+        if (scan_release_handling() && key_entered) scan_restart();
     }
     if (scan_type() == 1) scan_cancel_timer();
     scan_timeout_start();
@@ -910,6 +907,7 @@ void scan_startup_reset() {
 }
 
 void scan_reconfigure(int flush) {
+    LockHold hold(device_lock());
     unsigned t = scan_technique();
     int code = scan_size_code();
     bool big = code >= 5 && code <= 7;
