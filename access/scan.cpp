@@ -129,6 +129,12 @@ int scan_method_active() {
 bool scan_in_menu_row() {
     return scan_method_row() == 4;
 }
+bool scan_in_block_method() {
+    return scan_method_row() == 6 || scan_method_row() == 10;
+}
+void scan_request_menu_scan() {
+    scan_req_menu = 1;
+}
 
 bool scan_on_item() {
     return scan_cur_row == MAX_ROW || scan_cur_col == MAX_COL;
