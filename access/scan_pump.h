@@ -9,6 +9,9 @@ extern int scan_switch_suspended;
 extern int scan_tick_paused;
 // Cleared by presses on the screen and the face (the scanner's own key handling is over).
 extern int scan_key_handled;
+// Set when the release of a selection was handled; the idle pump then restarts scanning
+// with Scan Auto Restart.
+extern int scan_selection_released;
 // The current scan row and column.
 extern int scan_cur_row, scan_cur_col;
 

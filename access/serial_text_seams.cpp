@@ -1,7 +1,6 @@
 // Seams until host output is built: nothing is sent or written, and the text stays in the
 // message (the position is returned unchanged).
 #include "access/serial_text.h"
-
 #include "runtime/buffer.h"
 
 int serial_send_buffer(uint8_t *buf, int, int free_buf) {

@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <chrono>
 
 namespace {
@@ -32,6 +33,8 @@ uint64_t plat_ticks_ms() {
 }
 
 void RecursiveLock::enter() {
+    // Lock order: the device lock is never taken first while the screen lock is held.
+    assert(this != &device_lock() || held_by_me() || !screen_lock().held_by_me());
     mu_.lock();
     owner_.store(plat_thread_id());
     ++depth_;

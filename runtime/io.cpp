@@ -493,9 +493,9 @@ void IdlePump() {
     PumpMessages();
     draw_status_line();
     unsigned tech = technique();
-    if (audp_restart_pending && status.bit(41, 5) && (tech == 1 || tech == 2)) {
-        audp_restart_pending = 0;
-        if (scan_running && !scan_tick_paused) scan_request_start();
+    if (scan_selection_released && status.bit(41, 5) && (tech == 1 || tech == 2)) {
+        scan_selection_released = 0;
+        if (scan_selection_done && scan_phase == 0) scan_request_start();
     }
     if (scan_start_pending && key_ring_empty()) {
         scan_start_pending = 0;

@@ -170,3 +170,7 @@ void system_locked_msg();
 
 // Test helper: clears the engine and box state.
 void menu_reset_for_test();
+
+// Line heights that place the scan frame on list rows (style 13) and text rows (style 15).
+extern int list_line_height;
+extern int text_line_height;

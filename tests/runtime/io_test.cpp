@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "access/scan.h"
 #include "host/face.h"
 #include "language/wordpred.h"
 #include "platform/pump.h"
@@ -138,7 +139,9 @@ TEST_F(Keys, KeyPressFilters) {
         EXPECT_EQ(KeyPress(c.code), c.queued) << c.code;
         std::vector<int> got = drain();
         EXPECT_EQ(got.size(), size_t(c.queued)) << c.code;
-        if (c.queued) { EXPECT_EQ(got[0], c.code); }
+        if (c.queued) {
+            EXPECT_EQ(got[0], c.code);
+        }
     }
 }
 
@@ -290,11 +293,14 @@ TEST_F(Keys, PcKeyboardMapsKeyvalsToKeyWords) {
 
 TEST_F(Keys, DigitsAreSwitchesWhileScanning) {
     status.set(37, 0, 3, 1);  // 1 SWITCH
+    scan_reconfigure(1);
     io_pc_key(1, '1', 10, 0, '1');
     EXPECT_EQ(pending_pc_key, 0u);
     io_pc_key(0, '1', 10, 0, '1');
     io_pc_key(1, 'b', 56, 0, 'b');
     EXPECT_EQ(pending_pc_key, unsigned('b'));
+    status.set(37, 0, 3, 0);
+    scan_reconfigure(1);
 }
 
 TEST_F(Keys, ErrorReportKeys) {
