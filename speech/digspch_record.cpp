@@ -271,23 +271,25 @@ int rsp_record(int temp_no) {
     long limit = 2 * io_free_memory(0);
     int next = 0;
     uint8_t alaw[kCapSamples];
+    // Writes the buffers the capture has filled, in order. Nothing past the limit is kept,
+    // however far the input ran ahead.
+    auto drain = [&] {
+        while (cap.full[next] && 2 * long(data) < limit - 100) {
+            const int16_t *s = cap.samples + next * kCapSamples;
+            for (int i = 0; i < kCapSamples; i++) alaw[i] = g711_alaw_encode(s[i]);
+            if (writing) writer_put(writer, alaw, kCapSamples);
+            data += kCapSamples;
+            cap.full[next] = 0;
+            // The capture fills the buffers in turn with 49 of them queued: the one
+            // before (buffer 49 at first) goes back, this one after the next is taken.
+            cap.queued[(next + kCapBuffers - 1) % kCapBuffers] = 1;
+            next = (next + 1) % kCapBuffers;
+        }
+    };
     for (;;) {
         scan_dispatch_switch();
         for (int i = 0; i < 10; i++) PumpMessages();
-        if (r.event.wait(70)) {
-            // Nothing past the limit is kept, however far the input ran ahead.
-            while (cap.full[next] && 2 * long(data) < limit - 100) {
-                const int16_t *s = cap.samples + next * kCapSamples;
-                for (int i = 0; i < kCapSamples; i++) alaw[i] = g711_alaw_encode(s[i]);
-                if (writing) writer_put(writer, alaw, kCapSamples);
-                data += kCapSamples;
-                cap.full[next] = 0;
-                // The capture fills the buffers in turn with 49 of them queued: the one
-                // before (buffer 49 at first) goes back, this one after the next is taken.
-                cap.queued[(next + kCapBuffers - 1) % kCapBuffers] = 1;
-                next = (next + 1) % kCapBuffers;
-            }
-        }
+        if (r.event.wait(70)) drain();
         if (cap.position.load() >= limit - 100) break;
         int key = ReadKey(1);
         if (key < -1) break;  // a release ends it; presses are read and ignored
@@ -295,9 +297,12 @@ int rsp_record(int temp_no) {
         if (bars >= 0) show_level(notice, bars, &shown);
     }
 
-    if (writing) writer_stop(writer);
+    // What was captured before the release is the user's: the buffers the loop had not
+    // reached yet are written too.
     cap.run = 0;
     cap.thread.wait(-1);
+    drain();
+    if (writing) writer_stop(writer);
     cap.in->close();
     rsp_recording_busy = was_busy;
     doing_qvt = was_qvt;
