@@ -114,7 +114,9 @@ const Exception kPluralExceptions[] = {
     // The emu: its plural is emus, never the -x of the -eu words.
     {"\xE9meu", "s"},
     {"bal", "s"},
-    {"r\xE9""cital", "s"},
+    {"r\xE9"
+     "cital",
+     "s"},
     {"festival", "s"},
     {"cal", "s"},
     {"carnaval", "s"},
@@ -145,8 +147,8 @@ bool is_separator(char c) {
 // ---- adjectives
 
 // The agreement marks by class.
-const char *const AdjCode[] = {"",   "&", "%",   "--\xE8t", "t",  "---ric", "--ress", "h",
-                               "",   "-qu", "-c", "-gn",    "-ss", "",      "",       "X"};
+const char *const AdjCode[] = {"", "&",   "%",  "--\xE8t", "t",   "---ric", "--ress", "h",
+                               "", "-qu", "-c", "-gn",     "-ss", "",       "",       "X"};
 
 struct AdjClass {
     const char *word;
@@ -168,7 +170,9 @@ const AdjClass kAdjClasses[] = {
     {"sec", 8},
     {"beau", 13},
     {"frais", 8},
-    {"h\xE9""breu", 8},
+    {"h\xE9"
+     "breu",
+     8},
     {"doux", 10},
     {"tiers", 10},
     {"turc", 9},
@@ -204,8 +208,12 @@ const AdjClass kAdjClasses[] = {
     {"majeur", 2},
     {"vengeur", 6},
     {"enchanteur", 6},
-    {"ex\xE9""cuteur", 5},
-    {"pers\xE9""cuteur", 5},
+    {"ex\xE9"
+     "cuteur",
+     5},
+    {"pers\xE9"
+     "cuteur",
+     5},
     {"favori", 4},
     {"rigolo", 4},
     {"coi", 4},
@@ -224,7 +232,9 @@ const AdjClass kAdjClasses[] = {
     {"sot", 1},
     {"vieillot", 1},
     {"roux", 12},
-    {"cr\xE9""ateur", 5},
+    {"cr\xE9"
+     "ateur",
+     5},
     {"protecteur", 5},
     {"leur", 14},
     {"andalou", 8},
@@ -238,9 +248,16 @@ struct AdjStem {
     const char *stem;
 };
 const AdjStem kAdjStems[] = {
-    {"h\xE9""breu", "h\xE9""bra\xEFqu"},
-    {"sec", "s\xE8""ch"},
-    {"frais", "fra\xEE""ch"},
+    {"h\xE9"
+     "breu",
+     "h\xE9"
+     "bra\xEFqu"},
+    {"sec",
+     "s\xE8"
+     "ch"},
+    {"frais",
+     "fra\xEE"
+     "ch"},
     {"grec", "grecqu"},
     {"beau", "bel"},
     {"fou", "fol"},
@@ -256,21 +273,11 @@ static_assert(sizeof kAdjStems / sizeof kAdjStems[0] == 12);
 }  // namespace
 
 const char *const fr_adj_rules_text[] = {
-    "/([aoe])n\\+e/\\1nne/g",
-    "/([ei])l\\+e/\\1lle/g",
-    "/et\\+e/ette/g",
-    "/g\\+e/gue/g",
-    "/ef\\+e/\xE8ve/g",
-    "/f\\+e/ve/g",
-    "/er\\+e/\xE8re/g",
-    "/gu\\+e/gu\xEB/g",
-    "/s\\+s/s/g",
-    "/al\\+s/aux/g",
-    "/([xz])\\+s/\\1/g",
-    "/x\\+e/se/g",
-    "/eur\\+e/euse/g",
-    "/([ae])u\\+s/\\1ux/g",
-    "/e\\+e/e/g",
+    "/([aoe])n\\+e/\\1nne/g", "/([ei])l\\+e/\\1lle/g", "/et\\+e/ette/g",
+    "/g\\+e/gue/g",           "/ef\\+e/\xE8ve/g",      "/f\\+e/ve/g",
+    "/er\\+e/\xE8re/g",       "/gu\\+e/gu\xEB/g",      "/s\\+s/s/g",
+    "/al\\+s/aux/g",          "/([xz])\\+s/\\1/g",     "/x\\+e/se/g",
+    "/eur\\+e/euse/g",        "/([ae])u\\+s/\\1ux/g",  "/e\\+e/e/g",
 };
 const int fr_adj_rule_count = sizeof fr_adj_rules_text / sizeof fr_adj_rules_text[0];
 const char *const fr_adj_class_rules_text[] = {
@@ -291,7 +298,6 @@ namespace {
 
 // The last rule of the rule path; class 15 takes it before the class-path rules.
 const char *const kEPlusE = fr_adj_rules_text[fr_adj_rule_count - 1];
-
 
 const char *adj_stem(const char *word) {
     for (const AdjStem &s : kAdjStems)
@@ -383,11 +389,20 @@ void fr_adj_rules(const char *word, char *out, int cls, int class_path, int form
     };
     if (!class_path) {
         switch (form) {
-            case 1: build(word); break;
-            case 2: build(word, "+e"); break;
-            case 3: build(word, "+s"); break;
-            case 4: build(word, "+es"); break;
-            default: return;
+            case 1:
+                build(word);
+                break;
+            case 2:
+                build(word, "+e");
+                break;
+            case 3:
+                build(word, "+s");
+                break;
+            case 4:
+                build(word, "+es");
+                break;
+            default:
+                return;
         }
         for (const char *rule : fr_adj_rules_text) apply(out, FR_FORM_SIZE, rule);
         delete_byte(out, '+');
@@ -397,20 +412,40 @@ void fr_adj_rules(const char *word, char *out, int cls, int class_path, int form
     bool mark_x = false;
     if (cls == 8) {
         switch (form) {
-            case 1: build(word); break;
-            case 2: build(stem, "+e"); break;
-            case 3: build(word, "+s"); break;
-            case 4: build(stem, "+es"); break;
-            default: return;
+            case 1:
+                build(word);
+                break;
+            case 2:
+                build(stem, "+e");
+                break;
+            case 3:
+                build(word, "+s");
+                break;
+            case 4:
+                build(stem, "+es");
+                break;
+            default:
+                return;
         }
     } else if (cls == 13) {
         switch (form) {
-            case 1: build(word); break;
-            case 2: build(stem, "&+e"); break;
-            case 3: build(word, "+s"); break;
-            case 4: build(stem, "&+es"); break;
-            case 5: build(stem); break;
-            default: return;
+            case 1:
+                build(word);
+                break;
+            case 2:
+                build(stem, "&+e");
+                break;
+            case 3:
+                build(word, "+s");
+                break;
+            case 4:
+                build(stem, "&+es");
+                break;
+            case 5:
+                build(stem);
+                break;
+            default:
+                return;
         }
     } else if (cls == 14) {
         if (form == 1 || form == 2)
@@ -433,11 +468,20 @@ void fr_adj_rules(const char *word, char *out, int cls, int class_path, int form
         if (acode >= 0 && size_t(acode) < sizeof(AdjCode) / sizeof(char *)) mark = AdjCode[acode];
         mark_x = acode == 15;
         switch (form) {
-            case 1: build(word); break;
-            case 3: build(word, "+s"); break;
-            case 2: build(word, mark, "+e"); break;
-            case 4: build(word, mark, "+es"); break;
-            default: return;
+            case 1:
+                build(word);
+                break;
+            case 3:
+                build(word, "+s");
+                break;
+            case 2:
+                build(word, mark, "+e");
+                break;
+            case 4:
+                build(word, mark, "+es");
+                break;
+            default:
+                return;
         }
     }
     delete_byte(out, '%');
@@ -504,8 +548,8 @@ const VerbRow kVerbs[] = {
     {"dormir", "dormant", "dormi"},
     {"crire", "crivant", "crit"},
     {"envoyer", "envoyant", "envoy\xE9", "", "enverr"},
-    {"\xEAtre", "\xE9tant", "\xE9t\xE9", "", "ser", "soy", "suis", "es", "est", "sommes",
-     "\xEAtes", "sont"},
+    {"\xEAtre", "\xE9tant", "\xE9t\xE9", "", "ser", "soy", "suis", "es", "est", "sommes", "\xEAtes",
+     "sont"},
     {"faillir", "faillant", "failli"},
     {"faire", "faisant", "fait", "", "fer", "fass", "", "", "fait", "", "faites", "font"},
     {"falloir", "", "fallu", "", "faudr"},
@@ -537,7 +581,9 @@ const VerbRow kVerbs[] = {
     {"valoir", "valant", "valu", "", "vaudr"},
     {"venir", "venant", "venu", "", "viendr"},
     {"v\xEAtir", "v\xEAtant", "v\xEAtu"},
-    {"vivre", "vivant", "v\xE9""cu"},
+    {"vivre", "vivant",
+     "v\xE9"
+     "cu"},
     {"vouloir", "voulant", "voulu", "", "voudr"},
     {"partir", "partant", "parti"},
     {"servir", "servant", "servi"},
@@ -551,7 +597,12 @@ const VerbRow kVerbs[] = {
     {"ciseler", "ciselant", "cisel\xE9"},
     {"celer", "celant", "cel\xE9"},
     {"manteler", "mantelant", "mantel\xE9"},
-    {"\xE9""carteler", "\xE9""cartelant", "\xE9""cartel\xE9"},
+    {"\xE9"
+     "carteler",
+     "\xE9"
+     "cartelant",
+     "\xE9"
+     "cartel\xE9"},
     {"\xE9tiqueter", "\xE9tiquetant", "\xE9tiquet\xE9"},
     {"fureter", "furetant", "furet\xE9"},
     {"haleter", "haletant", "halet\xE9"},
@@ -640,7 +691,6 @@ bool without_row() {
     return !verb.row || !verb.row->pres_part[0];
 }
 
-
 }  // namespace
 
 void fr_verb_pronoun(char *word) {
@@ -695,8 +745,8 @@ void fr_verb_stem(const char *inf, int found) {
         set(verb.subj_stem, verb.plural_stem);
     } else {
         const VerbRow &r = *verb.row;
-        verb.endings = (matches(inf, "((v|f)rir|ueillir|saillir)$") || type == 1) ? kFirstType
-                                                                                 : kThirdType;
+        verb.endings =
+            (matches(inf, "((v|f)rir|ueillir|saillir)$") || type == 1) ? kFirstType : kThirdType;
         char part[kVerbText];
         size_t pp = strlen(r.pres_part);
         snprintf(part, sizeof part, "%.*s", int(pp >= 3 ? pp - 3 : 0), r.pres_part);
@@ -742,16 +792,22 @@ void fr_verb_endings(const char *inf, char *out, int tense, int person) {
         case 1: {
             switch (person) {
                 case 1:
-                    if (row_text(r.s1, t)) set(out, P[0], t);
-                    else set(out, P[0], verb.sing_stem, verb.endings[0]);
+                    if (row_text(r.s1, t))
+                        set(out, P[0], t);
+                    else
+                        set(out, P[0], verb.sing_stem, verb.endings[0]);
                     break;
                 case 2:
-                    if (row_text(r.p1, t)) set(out, Q[0], t);
-                    else set(out, Q[0], verb.plural_stem, "+ons");
+                    if (row_text(r.p1, t))
+                        set(out, Q[0], t);
+                    else
+                        set(out, Q[0], verb.plural_stem, "+ons");
                     break;
                 case 3:
-                    if (row_text(r.s2, t)) set(out, P[1], t);
-                    else set(out, P[1], verb.sing_stem, verb.endings[1]);
+                    if (row_text(r.s2, t))
+                        set(out, P[1], t);
+                    else
+                        set(out, P[1], verb.sing_stem, verb.endings[1]);
                     break;
                 case 4:
                     if (etre || dire || faire) {
@@ -761,12 +817,16 @@ void fr_verb_endings(const char *inf, char *out, int tense, int person) {
                     }
                     break;
                 case 5:
-                    if (row_text(r.s3, t)) set(out, R, t);
-                    else set(out, R, verb.sing_stem, verb.endings[2]);
+                    if (row_text(r.s3, t))
+                        set(out, R, t);
+                    else
+                        set(out, R, verb.sing_stem, verb.endings[2]);
                     break;
                 case 6:
-                    if (row_text(r.p3, t)) set(out, R, t);
-                    else set(out, R, verb.plural_stem, "++ent");
+                    if (row_text(r.p3, t))
+                        set(out, R, t);
+                    else
+                        set(out, R, verb.plural_stem, "++ent");
                     break;
             }
             break;
@@ -794,12 +854,16 @@ void fr_verb_endings(const char *inf, char *out, int tense, int person) {
             break;
         }
         case 6:
-            if (row_text(r.pres_part, t)) set(out, R, t);
-            else set(out, R, verb.plural_stem, "+ant");
+            if (row_text(r.pres_part, t))
+                set(out, R, t);
+            else
+                set(out, R, verb.plural_stem, "+ant");
             break;
         case 7:
-            if (row_text(r.past_part, t)) set(out, t);
-            else set(out, verb.past_part);
+            if (row_text(r.past_part, t))
+                set(out, t);
+            else
+                set(out, verb.past_part);
             break;
         case 8: {
             const bool vouloir = strcmp(inf, "vouloir") == 0;
@@ -808,22 +872,30 @@ void fr_verb_endings(const char *inf, char *out, int tense, int person) {
             if (etre) verb.endings = kSubjunctive;
             if (person == 2) {
                 if (vouloir) break;
-                if (special) set(out, verb.subj_stem, "+ons");
-                else if (row_text(r.p1, t)) set(out, t, Q[2]);
-                else set(out, verb.plural_stem, "+ons", Q[2]);
+                if (special)
+                    set(out, verb.subj_stem, "+ons");
+                else if (row_text(r.p1, t))
+                    set(out, t, Q[2]);
+                else
+                    set(out, verb.plural_stem, "+ons", Q[2]);
             } else if (person == 3) {
                 if (vouloir) break;
-                if (strcmp(inf, "avoir") == 0) set(out, "aie");
-                else if (strcmp(inf, "savoir") == 0) set(out, verb.subj_stem, "e");
-                else if (etre) set(out, verb.subj_stem, verb.endings[1]);
+                if (strcmp(inf, "avoir") == 0)
+                    set(out, "aie");
+                else if (strcmp(inf, "savoir") == 0)
+                    set(out, verb.subj_stem, "e");
+                else if (etre)
+                    set(out, verb.subj_stem, verb.endings[1]);
                 else {
                     if (!row_text(r.s2, t)) set(t, verb.sing_stem, verb.endings[1]);
                     if (strcmp(verb.endings[1], "++es") == 0 && t[0]) t[strlen(t) - 1] = 0;
                     set(out, t, P[2]);
                 }
             } else if (person == 4) {
-                if (vouloir) set(out, "veuillez");
-                else if (special) set(out, verb.subj_stem, "+ez");
+                if (vouloir)
+                    set(out, "veuillez");
+                else if (special)
+                    set(out, verb.subj_stem, "+ez");
                 else if (dire || faire) {
                     if (row_text(r.p2, t)) set(out, t, Q[3]);
                 } else {
@@ -908,15 +980,32 @@ void fr_verb_spelling(const char *inf, char *out) {
     for (const FrSpellStep &s : fr_spelling_steps) {
         bool run = true;
         switch (s.when) {
-            case FR_ALWAYS: break;
-            case FR_IF: run = matches(inf, s.test); break;
-            case FR_UNLESS: run = !matches(inf, s.test); break;
-            case FR_EXACT: run = is_one_of(inf, s.test); break;
-            case FR_UNLESS_PLAIN_E: run = plain_e && !matches(inf, s.test); break;
-            case FR_UNLESS_OTHER_E: run = !plain_e && !matches(inf, s.test); break;
-            case FR_PLAIN_E: run = plain_e; break;
-            case FR_OTHER_E: run = !plain_e; break;
-            case FR_PREFIX: run = verb.prefix[0] != 0; break;
+            case FR_ALWAYS:
+                break;
+            case FR_IF:
+                run = matches(inf, s.test);
+                break;
+            case FR_UNLESS:
+                run = !matches(inf, s.test);
+                break;
+            case FR_EXACT:
+                run = is_one_of(inf, s.test);
+                break;
+            case FR_UNLESS_PLAIN_E:
+                run = plain_e && !matches(inf, s.test);
+                break;
+            case FR_UNLESS_OTHER_E:
+                run = !plain_e && !matches(inf, s.test);
+                break;
+            case FR_PLAIN_E:
+                run = plain_e;
+                break;
+            case FR_OTHER_E:
+                run = !plain_e;
+                break;
+            case FR_PREFIX:
+                run = verb.prefix[0] != 0;
+                break;
         }
         if (run) regex_substitute(out, s.rule, kVerbText);
     }
