@@ -975,7 +975,7 @@ bool is_one_of(const char *inf, const char *names) {
 
 void fr_verb_spelling(const char *inf, char *out) {
     // The e before a doubled or accented consonant: verbs without a table row and appeler
-    // double it, the other rows take è.
+    // double it, the other rows take Ã¨.
     const bool plain_e = without_row() || matches(inf, "appeler$");
     for (const FrSpellStep &s : fr_spelling_steps) {
         bool run = true;
