@@ -719,6 +719,10 @@ void fr_verb_pronoun(char *word) {
         }
 }
 
+const char *fr_verb_row_key() {
+    return verb.row ? verb.row->infinitive : nullptr;
+}
+
 void fr_verb_stem(const char *inf, int found) {
     const size_t n = strlen(inf);
     const int type = ends_with(inf, "er") ? 1 : ends_with(inf, "ir") ? 2 : 0;

@@ -54,3 +54,14 @@ struct FrSpellStep {
 };
 extern const FrSpellStep fr_spelling_steps[];
 extern const int fr_spelling_step_count;
+
+// The steps of a verb form, on the module's verb state (main thread, not nested):
+// fr_verb_pronoun takes the reflexive prefix off word and finds its table row;
+// fr_verb_stem builds the stems; fr_verb_endings assembles the marked form into out
+// (FR_VERB_SIZE bytes); fr_verb_spelling finishes it.
+void fr_verb_pronoun(char *word);
+void fr_verb_stem(const char *infinitive, int found_in_table);
+void fr_verb_endings(const char *infinitive, char *out, int tense, int person);
+void fr_verb_spelling(const char *infinitive, char *out);
+// The table infinitive the last fr_verb_pronoun matched, null when none.
+const char *fr_verb_row_key();
