@@ -3,8 +3,8 @@
 //
 //   fr_dict_forms forms   lines "N word", "A word", "P word", "C word" or "V word"; one line out
 //   each:
-//                         N the class-0 plural; A the rule-path forms 2-4; P the class-path
-//                         form 3 (that of every class); C the table class,
+//                         N the class-0 plural; A the rule-path forms 2-4; P the table class
+//                         and the class-path form 3 (that of every class); C the table class,
 //                         then forms 2-4 of classes 1-14; V 1 or 0 for a table row, the
 //                         present first plural, the past participle, then every other form.
 //                         Fields are separated by tabs.
@@ -55,7 +55,7 @@ void forms(const char *kind, const char *w) {
     } else if (!strcmp(kind, "P")) {
         // Form 3 of the class path, the same for every class.
         fr_adj_rules(w, out, 1, 1, 3);
-        line = out;
+        line = std::to_string(fr_adj_table_class(w)) + "\t" + out;
     } else if (!strcmp(kind, "C")) {
         line = std::to_string(fr_adj_table_class(w));
         for (int c = 1; c <= 14; c++)

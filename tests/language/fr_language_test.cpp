@@ -5,6 +5,8 @@
 
 #include <clocale>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include <regex.h>
 
 #include "language/language.h"
+#include "language/wp_input.h"
 #include "language/wpdbase.h"
 #include "tests/language/wp_fixture.h"
 
@@ -234,6 +237,72 @@ TEST_F(French, VerbsOutsideTheDictionaryNeedForce) {
     EXPECT_EQ(verb("chanter", 1, 2, 1), "chantons");
     EXPECT_EQ(verb("cheval", 1, 2, 0), "-");
     EXPECT_EQ(verb("", 1, 2, 1), "-");
+}
+
+// The factory dictionary as the device loads it from the folder "Default".
+struct FrenchFactory : WpStoreFixture {
+    void SetUp() override {
+        WpStoreFixture::SetUp();
+        use_language(LA_FRENCH);
+        for (const char *name : {"WP_DICT.FRE", "WP_REC.FRE"}) {
+            std::ifstream f(std::string(KV_SOURCE_DIR) + "/data/VOC/Default/" + name,
+                            std::ios::binary);
+            std::stringstream bytes;
+            bytes << f.rdbuf();
+            dir.write(std::string("VOC/Default/") + name, bytes.str());
+        }
+        ASSERT_EQ(wp_dict_load("Default"), 1);
+    }
+    static bool code_of(const char *stored, uint8_t *code) {
+        int n = wp_find_word(stored);
+        return n && wp_get_word(n, code, nullptr);
+    }
+};
+
+TEST_F(FrenchFactory, WordsGetTheirKindAndNoFormIsStored) {
+    uint8_t code[4];
+    ASSERT_TRUE(code_of("cheval", code));
+    EXPECT_EQ(wp_code_class(code), 1);
+    EXPECT_EQ(code[3] >> 5, 0);
+    ASSERT_TRUE(code_of("parl~er", code));
+    EXPECT_EQ(wp_code_class(code), 4);
+    EXPECT_EQ(code[2], 10);
+    ASSERT_TRUE(code_of("ven~ir", code));
+    EXPECT_EQ(wp_code_class(code), 5);
+    EXPECT_EQ(code[2], 30);
+    ASSERT_TRUE(code_of("petit", code));
+    EXPECT_TRUE(wp_code_class(code) == 6 || wp_code_class(code) == 7);
+    for (const char *form : {"chevaux", "parlons", "parl\xE9", "parlent", "petite", "petits"})
+        EXPECT_EQ(wp_find_word(form), 0) << form;
+    // No stored word is a form of another stored word: every 40th word's forms.
+    char text[WP_MAX_WORD + 2];
+    for (int n = 1; n <= wp_word_count(); n += 40) {
+        ASSERT_TRUE(wp_get_word(n, code, text));
+        wp_strip_tildes(text, int(strlen(text)));
+        std::vector<std::string> forms;
+        char out[FR_FORM_SIZE];
+        int pos = wp_code_class(code);
+        if (pos == 1) {
+            fr_noun_plural(text, out, code[3] >> 5);
+            forms.push_back(out);
+        } else if (pos == 4 || pos == 5) {
+            for (int person = 1; person <= 6; person++) {
+                char w[FR_VERB_SIZE];
+                snprintf(w, sizeof w, "%s", text);
+                fr_verb_morph(w, 1, person, 1);
+                forms.push_back(MorphedWord ? MorphedWord : "");
+                free(MorphedWord);
+                MorphedWord = nullptr;
+            }
+        } else if (pos == 6 || pos == 7) {
+            for (int f = 2; f <= 4; f++) {
+                fr_adj_rules(text, out, wp_code_value(code) >> 5, pos == 7, f);
+                forms.push_back(out);
+            }
+        }
+        for (const std::string &f : forms)
+            if (f != text && !f.empty()) EXPECT_EQ(wp_find_word(f.c_str()), 0) << text << " " << f;
+    }
 }
 
 // Splits a rule at its unescaped slashes; the pattern, or "" when malformed.
