@@ -300,8 +300,11 @@ TEST_F(FrenchFactory, WordsGetTheirKindAndNoFormIsStored) {
                 forms.push_back(out);
             }
         }
-        for (const std::string &f : forms)
-            if (f != text && !f.empty()) EXPECT_EQ(wp_find_word(f.c_str()), 0) << text << " " << f;
+        for (const std::string &f : forms) {
+            if (f != text && !f.empty()) {
+                EXPECT_EQ(wp_find_word(f.c_str()), 0) << text << " " << f;
+            }
+        }
     }
 }
 
@@ -335,7 +338,9 @@ TEST(FrenchRules, EveryRuleCompiles) {
     for (int i = 0; i < fr_spelling_step_count; i++) {
         const FrSpellStep &s = fr_spelling_steps[i];
         rules.push_back(s.rule);
-        if (s.when != FR_EXACT && s.test[0]) EXPECT_TRUE(compiles(s.test)) << s.test;
+        if (s.when != FR_EXACT && s.test[0]) {
+            EXPECT_TRUE(compiles(s.test)) << s.test;
+        }
     }
     for (const char *r : rules) {
         EXPECT_TRUE(compiles(pattern_of(r))) << r;
