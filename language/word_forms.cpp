@@ -322,7 +322,8 @@ void wp_build_language_forms() {
         wp_strip_tildes(text, int(strlen(text)));
         wp_fr_no_filter = 0;
         if (wp_word_chosen) wp_typed_len = 0, wp_fr_no_filter = 1;
-        if (wp_typed_len == int(strlen(text))) wp_fr_no_filter = 1;
+        // A word typed in full offers all its forms, none of which begins with all of it.
+        if (wp_typed_len == int(strlen(text))) wp_typed_len = 0, wp_fr_no_filter = 1;
         if (cls == 1)
             wp_noun_forms(text, code, 0);
         else if (cls == 4 || cls == 5)

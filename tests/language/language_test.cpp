@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "language/word_forms.h"
+#include "language/wordpred.h"
 #include "language/wp_input.h"
 #include "language/wp_list.h"
 #include "runtime/timers.h"
@@ -243,6 +244,31 @@ TEST_F(Languages, FrenchVerbFormsSkipRepeatsAndFilterByTheTypedLetters) {
     wp_typed_len = 0;
     wp_fr_no_filter = 0;
     EXPECT_EQ(wp_verb_forms("parler", code, 0, nullptr), 0);
+}
+
+TEST_F(Languages, AFrenchWordTypedInFullOffersItsForms) {
+    use_language(LA_FRENCH);
+    const uint8_t noun[4] = {0, 0, 10, 1 << 1};
+    int n = wp_add_word("cheval", noun);
+    ASSERT_GT(n, 0);
+    forms = {{key("cheval", 0), "chevaux"}};
+    wp_forms_word = n;
+    wp_word_chosen = 0;
+    // All six letters typed: the plural does not begin with all of them.
+    wp_typed_len = 6;
+    wp_build_language_forms();
+    EXPECT_EQ(slots(), (std::vector<std::string>{"chevaux"}));
+    // Fewer letters typed than the word has: forms must begin with them.
+    for (WpSlot &s : wp_list) s = WpSlot{};
+    wp_typed_len = 5;
+    wp_build_language_forms();
+    EXPECT_EQ(slots(), (std::vector<std::string>{"chevaux"}));
+    for (WpSlot &s : wp_list) s = WpSlot{};
+    forms = {{key("cheval", 0), "juments"}};
+    wp_typed_len = 5;
+    wp_build_language_forms();
+    EXPECT_TRUE(slots().empty());
+    wp_forms_word = 0;
 }
 
 TEST_F(Languages, GermanAdjectiveListsAndTheirText) {
