@@ -273,6 +273,9 @@ void EngineTextTranslator::command_block(const std::string &body, State &st,
 }
 
 namespace {
+// The longest open sung bracket kept for the next text; a longer one is malformed.
+constexpr size_t kHeldMax = 8192;
+
 // Reads "<ms>" or "<ms,note>" at s[i]; false when there is none.
 bool read_mark(const std::string &s, size_t &i, int *ms, int *note) {
     if (i >= s.size() || s[i] != '<') return false;
@@ -335,12 +338,6 @@ void EngineTextTranslator::sung_block(const std::string &body, State &st,
         }
     }
     if (units.empty()) return;
-    if (!st.shifted) {
-        st.shift = sing_song_shift(st.letter, units);
-        st.shifted = true;
-    }
-    for (SungUnit &u : units)
-        if (u.note > 0) u.note = sing_place_note(st.letter, u.note, st.shift);
     SpeechVoice v = voice_of(st);
     bool join = !pieces.empty() && !pieces.back().sung.empty() && pieces.back().voice == v;
     if (!join && (pieces.empty() || pieces.back().has_text || !pieces.back().ssml.empty()))
@@ -362,11 +359,14 @@ bool EngineTextTranslator::translate(const char *text, std::vector<SpeechPiece> 
         unsigned char c = (unsigned char)*p;
         if (c == '[') {
             const char *e = strchr(p + 1, ']');
-            if (!e && st.phonemes && p[1] != ':' && strchr(p, '<')) {
+            if (!e && st.phonemes && p[1] != ':' && strchr(p, '<') && strlen(p) <= kHeldMax) {
                 st.held = p;  // a sung bracket split over two texts
                 break;
             }
-            if (!e) return false;
+            if (!e) {
+                st_.held.clear();  // a held bracket that never closes is given up
+                return false;
+            }
             command_block(std::string(p + 1, e), st, pieces);
             p = e + 1;
             continue;
@@ -383,6 +383,22 @@ bool EngineTextTranslator::translate(const char *text, std::vector<SpeechPiece> 
         }
         p++;
     }
+    // The notes go into the voice's span: the song's octave move is chosen over every note
+    // of the first text that holds some, and kept until the voice changes or words come.
+    std::vector<SungUnit> notes;
+    for (const SpeechPiece &piece : pieces)
+        notes.insert(notes.end(), piece.sung.begin(), piece.sung.end());
+    if (!notes.empty() && !st.shifted) {
+        for (const SpeechPiece &piece : pieces)
+            if (!piece.sung.empty()) {
+                st.shift = sing_song_shift(piece.letter, notes);
+                break;
+            }
+        st.shifted = true;
+    }
+    for (SpeechPiece &piece : pieces)
+        for (SungUnit &u : piece.sung)
+            if (u.note > 0) u.note = sing_place_note(piece.letter, u.note, st.shift);
     for (SpeechPiece &piece : pieces) piece.ssml = "<speak>" + piece.ssml + "</speak>";
     st_ = st;
     out->insert(out->end(), pieces.begin(), pieces.end());

@@ -47,7 +47,8 @@ class EngineTextTranslator {
   public:
     EngineTextTranslator();
     // Appends the pieces of one engine text; false when the text is malformed (an open
-    // '[' without its ']'), in which case nothing is appended and the state is unchanged.
+    // '[' without its ']'), in which case nothing is appended and the state is unchanged
+    // but for a held sung bracket, which is dropped.
     bool translate(const char *text, std::vector<SpeechPiece> *out);
     // Back to the start-up state (voice p, phonemes off, no user voice).
     void clear();

@@ -76,9 +76,16 @@ TEST(Singing, UnitsRestsAndABracketSplitOverTwoTexts) {
     EXPECT_EQ(u[1].ms, 100);
     EXPECT_EQ(u[2].phonemes, "haI");
     EXPECT_EQ(u[2].ms, 260);
-    // Without phoneme input an open bracket is still malformed.
+    // Without phoneme input an open bracket is still malformed, and so is one that never
+    // ends; the translator is unchanged after either.
     EngineTextTranslator plain;
     EXPECT_FALSE(plain.translate("[aa<300,13>", &p));
+    std::string endless = "[";
+    while (endless.size() < 9000) endless += "aa<300,13>";
+    EXPECT_FALSE(t.translate(endless.c_str(), &p));
+    u = units_of(t, "[aa<300,13>]");
+    ASSERT_EQ(u.size(), 1u);
+    EXPECT_EQ(u[0].phonemes, "A:");
 }
 
 // A tone at the F0 the voice table gives for the pitch asked, with quiet ends.
