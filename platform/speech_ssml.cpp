@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/speech_sing.h"
 #include "platform/text.h"
 
 namespace {
@@ -190,7 +191,8 @@ namespace {
 // The piece that text in voice v goes to: the last one when it has that voice or has no
 // text yet (it then takes the voice), else a new one.
 SpeechPiece &piece_for(std::vector<SpeechPiece> &pieces, const SpeechVoice &v) {
-    if (pieces.empty() || (pieces.back().has_text && !(pieces.back().voice == v)))
+    if (pieces.empty() || !pieces.back().sung.empty() ||
+        (pieces.back().has_text && !(pieces.back().voice == v)))
         pieces.push_back(SpeechPiece());
     SpeechPiece &p = pieces.back();
     if (!p.has_text) p.voice = v;
@@ -205,6 +207,11 @@ void EngineTextTranslator::command_block(const std::string &body, State &st,
     if (body[first] != ':') {
         if (body.find_first_not_of("_ ") == std::string::npos) {  // [__]: a short pause
             piece_for(pieces, voice_of(st)).ssml += "<break time=\"100ms\"/>";
+            return;
+        }
+        if (st.phonemes && body.find(',') != std::string::npos &&
+            body.find('<') != std::string::npos) {
+            sung_block(body, st, pieces);
             return;
         }
         if (st.phonemes) {
@@ -223,6 +230,7 @@ void EngineTextTranslator::command_block(const std::string &body, State &st,
         const std::string &k = w[0];
         if (k.size() == 2 && k[0] == 'n' && voice_row(k[1])) {
             st.letter = k[1];
+            st.shifted = false;  // a new voice: a new song
             const VoiceRow *row = voice_row(k[1]);
             st.ap = row->ap, st.pr = row->pr;
             if (k[1] == 'v' && st.user_defined) st.ap = st.user_ap, st.pr = st.user_pr;
@@ -264,15 +272,101 @@ void EngineTextTranslator::command_block(const std::string &body, State &st,
     }
 }
 
+namespace {
+// The longest open sung bracket kept for the next text; a longer one is malformed.
+constexpr size_t kHeldMax = 8192;
+
+// Reads "<ms>" or "<ms,note>" at s[i]; false when there is none.
+bool read_mark(const std::string &s, size_t &i, int *ms, int *note) {
+    if (i >= s.size() || s[i] != '<') return false;
+    size_t e = s.find('>', i);
+    if (e == std::string::npos) return false;
+    std::string in = s.substr(i + 1, e - i - 1);
+    *ms = atoi(in.c_str());
+    size_t comma = in.find(',');
+    *note = comma == std::string::npos ? 0 : atoi(in.c_str() + comma + 1);
+    i = e + 1;
+    return true;
+}
+}  // namespace
+
+void EngineTextTranslator::sung_block(const std::string &body, State &st,
+                                      std::vector<SpeechPiece> &pieces) {
+    std::vector<SungUnit> units;
+    SungUnit cur;  // the unpitched sounds gathered for the next pitched one
+    size_t i = 0;
+    while (i < body.size()) {
+        if (body[i] == ' ') {
+            i++;
+            continue;
+        }
+        size_t start = i;
+        while (i < body.size() && body[i] != '<') i++;
+        std::string sound = body.substr(start, i - start);
+        int ms = 0, note = 0;
+        if (!read_mark(body, i, &ms, &note)) {
+            cur.phonemes += phonemes_of_arpabet(sound);  // a sound without its length
+            continue;
+        }
+        if (sound.find_first_not_of("_ ") == std::string::npos) {  // a rest
+            if (!cur.phonemes.empty() && !units.empty()) {
+                units.back().phonemes += cur.phonemes;
+                units.back().ms += cur.ms;
+            } else if (!cur.phonemes.empty()) {
+                units.push_back(cur);
+            }
+            cur = SungUnit();
+            SungUnit rest;
+            rest.ms = ms;
+            units.push_back(rest);
+            continue;
+        }
+        cur.phonemes += phonemes_of_arpabet(sound);
+        cur.ms += ms;
+        if (note >= 1 && note <= 37) {
+            cur.note = note;
+            units.push_back(cur);
+            cur = SungUnit();
+        }
+    }
+    if (!cur.phonemes.empty()) {  // trailing unpitched sounds join the last unit
+        if (!units.empty() && !units.back().phonemes.empty()) {
+            units.back().phonemes += cur.phonemes;
+            units.back().ms += cur.ms;
+        } else {
+            units.push_back(cur);
+        }
+    }
+    if (units.empty()) return;
+    SpeechVoice v = voice_of(st);
+    bool join = !pieces.empty() && !pieces.back().sung.empty() && pieces.back().voice == v;
+    if (!join && (pieces.empty() || pieces.back().has_text || !pieces.back().ssml.empty()))
+        pieces.push_back(SpeechPiece());
+    SpeechPiece &p = pieces.back();
+    p.voice = v;
+    p.letter = st.letter;
+    p.has_text = true;
+    p.sung.insert(p.sung.end(), units.begin(), units.end());
+}
+
 bool EngineTextTranslator::translate(const char *text, std::vector<SpeechPiece> *out) {
     State st = st_;
     std::vector<SpeechPiece> pieces;
-    const char *p = text ? text : "";
+    std::string joined = st.held + (text ? text : "");
+    st.held.clear();
+    const char *p = joined.c_str();
     while (*p) {
         unsigned char c = (unsigned char)*p;
         if (c == '[') {
             const char *e = strchr(p + 1, ']');
-            if (!e) return false;
+            if (!e && st.phonemes && p[1] != ':' && strchr(p, '<') && strlen(p) <= kHeldMax) {
+                st.held = p;  // a sung bracket split over two texts
+                break;
+            }
+            if (!e) {
+                st_.held.clear();  // a held bracket that never closes is given up
+                return false;
+            }
             command_block(std::string(p + 1, e), st, pieces);
             p = e + 1;
             continue;
@@ -283,9 +377,28 @@ bool EngineTextTranslator::translate(const char *text, std::vector<SpeechPiece> 
         }
         SpeechPiece &piece = piece_for(pieces, voice_of(st));
         append_text(piece.ssml, c);
-        if (c > ' ') piece.has_text = true;
+        if (c > ' ') {
+            piece.has_text = true;
+            st.shifted = false;  // words between songs
+        }
         p++;
     }
+    // The notes go into the voice's span: the song's octave move is chosen over every note
+    // of the first text that holds some, and kept until the voice changes or words come.
+    std::vector<SungUnit> notes;
+    for (const SpeechPiece &piece : pieces)
+        notes.insert(notes.end(), piece.sung.begin(), piece.sung.end());
+    if (!notes.empty() && !st.shifted) {
+        for (const SpeechPiece &piece : pieces)
+            if (!piece.sung.empty()) {
+                st.shift = sing_song_shift(piece.letter, notes);
+                break;
+            }
+        st.shifted = true;
+    }
+    for (SpeechPiece &piece : pieces)
+        for (SungUnit &u : piece.sung)
+            if (u.note > 0) u.note = sing_place_note(piece.letter, u.note, st.shift);
     for (SpeechPiece &piece : pieces) piece.ssml = "<speak>" + piece.ssml + "</speak>";
     st_ = st;
     out->insert(out->end(), pieces.begin(), pieces.end());

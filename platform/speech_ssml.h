@@ -9,13 +9,18 @@
 //   [:index mark 0N]          <mark name="N"/>
 //   [__]                      a short pause
 //   [:phoneme arpabet speak on|off], then [phonemes]: ARPAbet to eSpeak phonemes;
-//                             durations and pitches in <..> are dropped
+//                             durations in <ms> are dropped, but a bracket with notes in
+//                             <ms,note> is sung (platform/speech_sing.h): its units go to
+//                             the piece's sung list, "_<ms>" a rest; a sung bracket still
+//                             open at the end of a text waits for the next text
 //   [:sync], [:pr al], [:pr pr] and anything else: dropped
 // Text: '<', '>' and '&' escaped, the 0x0B bytes around an end mark dropped, other control
 // bytes as blanks, then UTF-8.
 
 #include <string>
 #include <vector>
+
+#include "platform/speech_sing.h"
 
 // One run of text in one voice, on eSpeak's scales.
 struct SpeechVoice {
@@ -32,13 +37,18 @@ struct SpeechPiece {
     std::string ssml;        // "<speak>...</speak>"
     std::vector<int> marks;  // the marks of ssml, in text order
     bool has_text = false;   // holds something to say (not only marks)
+    // A sung piece: its units in order, notes already placed in the voice's span; the
+    // voice letter picks the pitch table.
+    std::vector<SungUnit> sung;
+    char letter = 'p';
 };
 
 class EngineTextTranslator {
   public:
     EngineTextTranslator();
     // Appends the pieces of one engine text; false when the text is malformed (an open
-    // '[' without its ']'), in which case nothing is appended and the state is unchanged.
+    // '[' without its ']'), in which case nothing is appended and the state is unchanged
+    // but for a held sung bracket, which is dropped.
     bool translate(const char *text, std::vector<SpeechPiece> *out);
     // Back to the start-up state (voice p, phonemes off, no user voice).
     void clear();
@@ -57,7 +67,11 @@ class EngineTextTranslator {
         bool phonemes = false;
         bool user_defined = false;
         int user_ap = 122, user_pr = 100;
+        std::string held;  // an open sung bracket waiting for the next text
+        int shift = 0;     // the song's octave move, once its first notes are seen
+        bool shifted = false;
     };
+    void sung_block(const std::string &body, State &st, std::vector<SpeechPiece> &pieces);
     void command_block(const std::string &body, State &st, std::vector<SpeechPiece> &pieces);
     SpeechVoice voice_of(const State &st) const;
     State st_;

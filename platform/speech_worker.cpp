@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "platform/speech_sing.h"
+
 namespace {
 struct PendingMark {
     uint64_t at;
@@ -13,7 +15,8 @@ struct PendingMark {
 // sink has played up to them.
 class SpeechWorker::Out : public SynthOutput {
   public:
-    Out(SpeechWorker *w, Job *job) : w_(w), job_(job), expected_(job->marks.begin(), job->marks.end()) {}
+    Out(SpeechWorker *w, Job *job)
+        : w_(w), job_(job), expected_(job->marks.begin(), job->marks.end()) {}
     bool stopped() const { return job_->gen != w_->gen_.load(); }
     bool samples(const int16_t *s, size_t n) override {
         if (stopped()) return false;
@@ -152,6 +155,7 @@ void SpeechWorker::run() {
         start_result_ = r;
         start_done_ = true;
         running_ = r == TTS_OK;
+        rate_ = rate;
         ended_ = r != TTS_OK;
         written_ = 0;
     }
@@ -184,7 +188,10 @@ void SpeechWorker::play(Job &job) {
     for (const SpeechPiece &p : job.pieces) {
         if (out.stopped()) break;
         out.base = written_;
-        synth_->synth(p, &out);
+        if (!p.sung.empty())
+            sing(p, &out);
+        else
+            synth_->synth(p, &out);
     }
     if (!out.stopped()) out.finish();
     // The end of the utterance is when the sink has played its samples.
@@ -196,5 +203,49 @@ void SpeechWorker::play(Job &job) {
     if (out.stopped()) {
         sink_->drop();
         written_ = sink_->played() > written_ ? sink_->played() : written_;
+    }
+}
+
+namespace {
+// Keeps a unit's samples for fitting; stops when the utterance does.
+class Capture : public SynthOutput {
+  public:
+    explicit Capture(SynthOutput *out) : out_(out) {}
+    bool samples(const int16_t *s, size_t n) override {
+        buf.insert(buf.end(), s, s + n);
+        return out_->samples(nullptr, 0);
+    }
+    void mark(int, uint64_t) override {}
+    std::vector<int16_t> buf;
+
+  private:
+    SynthOutput *out_;
+};
+}  // namespace
+
+void SpeechWorker::sing(const SpeechPiece &p, SynthOutput *out) {
+    for (const SungUnit &u : p.sung) {
+        std::vector<int16_t> wave;
+        if (u.phonemes.empty()) {
+            wave.assign(size_t(int64_t(u.ms) * rate_ / 1000), 0);
+        } else {
+            SpeechPiece unit;
+            unit.voice = p.voice;
+            unit.voice.rate = 175;
+            double hz = 0;
+            if (u.note > 0) {
+                hz = sing_note_hz(u.note);
+                unit.voice.pitch = sing_pitch_for_hz(p.letter, hz);
+                unit.voice.range = 0;
+            }
+            unit.ssml = "<speak>[[" + u.phonemes + "]]</speak>";
+            unit.has_text = true;
+            Capture cap(out);
+            synth_->synth(unit, &cap);
+            if (!out->samples(nullptr, 0)) return;
+            if (hz <= 0) hz = sing_estimate_f0(cap.buf.data(), cap.buf.size(), rate_);
+            wave = sing_fit_length(cap.buf, rate_, hz, u.ms);
+        }
+        if (!out->samples(wave.data(), wave.size())) return;
     }
 }

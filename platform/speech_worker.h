@@ -3,8 +3,9 @@
 // speak only queues, the worker synthesises each utterance piece by piece into the sink and
 // reports each index mark once the samples before it have been played. A mark that the
 // synthesizer did not report is reported at the end of its utterance, after the samples
-// have played, so that nothing waits for it forever. Every synthesizer call runs on the
-// worker thread.
+// have played, so that nothing waits for it forever. A sung piece is synthesised unit by
+// unit at its notes' pitches and fitted to their lengths (platform/speech_sing.h). Every
+// synthesizer call runs on the worker thread.
 
 #include <atomic>
 #include <condition_variable>
@@ -68,6 +69,7 @@ class SpeechWorker : public SpeechEngineBackend {
     void launch();  // under mu_, the thread not running
     void run();
     void play(Job &job);
+    void sing(const SpeechPiece &p, SynthOutput *out);
 
     Synthesizer *synth_;
     WaveSink *sink_;
@@ -87,4 +89,5 @@ class SpeechWorker : public SpeechEngineBackend {
     bool start_done_ = false;
     int poll_ms_ = 5;
     uint64_t written_ = 0;  // samples handed to the sink since it opened
+    int rate_ = 22050;      // the synthesizer's sample rate
 };
