@@ -156,7 +156,7 @@ bool confirmed() {
 }
 
 bool imports_file_present() {
-    HFILE_T f = crt_open(IMPORTS_FILE, "rb");
+    HFILE_T f = crt_open(IMPORTS_FILE, "r");
     if (!f) return false;
     crt_close(f);
     return true;

@@ -150,7 +150,7 @@ void report_event(int event) {
 
 void toolbox_card_version(char *out) {
     out[0] = 0;
-    HFILE_T f = crt_open("cardversion", "rb");
+    HFILE_T f = crt_open("cardversion", "r");
     if (!f) return;
     char buf[CARD_VERSION_READ + 1] = {};
     long got = crt_read(f, buf, CARD_VERSION_READ);
