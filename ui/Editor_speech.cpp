@@ -39,6 +39,11 @@ const char *const kAbbreviations[] = {
 constexpr int N_ABBREVIATIONS = int(sizeof kAbbreviations / sizeof kAbbreviations[0]);
 static_assert(N_ABBREVIATIONS == 147);
 
+
+
+
+
+
 // Offset of the first occurrence of pat (plen bytes) in text[from, n), -1 when none.
 int find_in(const char *text, int from, int n, const char *pat, int plen) {
     for (int i = from; i + plen <= n; i++)
