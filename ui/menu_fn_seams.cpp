@@ -4,8 +4,6 @@
 
 void system_menus() {}
 void review_menu() {}
-void maintenance_menu() {}
-void toolbox_menu() {}
 void calc_open() {}
 void file_organizer() {}
 void mp3_menu() {}

@@ -5,3 +5,5 @@
 int phone_menu_running() {
     return 0;
 }
+
+void phone_config_menu() {}

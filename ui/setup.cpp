@@ -1006,6 +1006,10 @@ void settings_page_copy() {
     settings_page_saved = status;
 }
 
+void settings_page_restore() {
+    status = settings_page_saved;
+}
+
 void seltech_choose_table() {
     unsigned t = status.get(37, 0, 3);
     if (t > 4) {

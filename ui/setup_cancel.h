@@ -10,3 +10,5 @@ void menu_cancel_a(int event, int position);
 void menu_cancel_b(int event, int position);
 // Then re-applies the volume, pitch and contrast levels.
 void menu_cancel_c(int event, int position);
+// Writes the whole copy back, the toolbox bit included.
+void settings_page_restore();

@@ -1,0 +1,6 @@
+// Seam until the default vocabulary sets are built: no set is loaded, the areas stay as
+// the erase left them.
+
+#include "vocabulary/qaps.h"
+
+void qaps_factory_load() {}
