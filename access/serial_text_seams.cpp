@@ -7,6 +7,9 @@ int serial_send_buffer(uint8_t *buf, int, int free_buf) {
     if (free_buf && buf) buf_free(&buf);
     return 0;
 }
+int serial_send_byte(uint8_t) {
+    return 0;
+}
 uint8_t *serial_text_run(uint8_t *pos, int) {
     return pos;
 }
