@@ -1,18 +1,25 @@
 // PLURAL, and speaking the word, the time and the date.
 #include "runtime/speak_word.h"
 
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "access/serial_text.h"
+#include "platform/clock.h"
 #include "runtime/assert.h"
 #include "runtime/buffer.h"
 #include "runtime/function.h"
+#include "runtime/getnext.h"
 #include "runtime/io_hw.h"
 #include "runtime/main.h"
+#include "runtime/prompts.h"
 #include "runtime/settings.h"
 #include "runtime/status.h"
 #include "speech/Speech.h"
+#include "speech/spch_say.h"
 #include "ui/Editor.h"
+#include "ui/menu.h"
 
 namespace {
 
@@ -169,4 +176,130 @@ void morph_word() {
         spch_say_range_blank(t + start, t + word_end + net - 1);
     }
     edit_hold_end();
+}
+
+namespace {
+
+bool white(uint8_t c) {
+    return c == ' ' || (c >= 9 && c <= 13);
+}
+bool word_char(uint8_t c) {
+    return !sep(c) && !mark(c) && c != TOKEN_OPEN;
+}
+// CTRL pending: taken; true when speech is off, so that nothing is said.
+bool ctrl_silences() {
+    if (!menu_alt_once) return false;
+    menu_alt_once = 0;
+    io_blink_indicator();
+    return !status.bit(9, 6);
+}
+
+}  // namespace
+
+int find_word_bounds(const char *pc, const char *&start, int &length) {
+    const Editor *e = crntedit;
+    if (!e || !pc || e->m_iTextLen == 0) return 0;
+    const int len = e->m_iTextLen;
+    int p = int(pc - e->m_pText);
+    if (p < 0 || p > len) return 0;
+    auto c = [&](int i) { return at(e, i); };
+    if (p == 0 && c(0) == TOKEN_OPEN) {
+        while (p < len - 1 && c(p) != TOKEN_CLOSE) p++;
+        if (c(p) == TOKEN_CLOSE) p--;
+    } else if (white(c(p)) && (fn_code == 95 || fn_code == 90)) {
+        // the blank itself: no word
+    } else if (word_char(c(p))) {
+        while (p < len && !sep(c(p)) && c(p) != TOKEN_OPEN) p++;
+        p--;
+        while (mark(c(p)) && c(p) != '.') {
+            if (p == 0) return 0;
+            p--;
+        }
+        if (c(p + 1) == '.' && c(p + 2) == '.') p++;
+    } else {
+        // A '.' followed by more word keeps 3.14 or an abbreviation one word.
+        while (c(p) == '.') {
+            p++;
+            while (p < len && !sep(c(p)) && !white(c(p)) && !mark(c(p)) && c(p) != TOKEN_OPEN) p++;
+        }
+        while (sep(c(p)) || mark(c(p)) || c(p) == TOKEN_OPEN || c(p) == TOKEN_CLOSE) {
+            if (p == 0) return 0;
+            p--;
+            if (c(p) == '.') {
+                while (p > 0 && c(p - 1) == '.') p--;
+                if (p == 0) return 0;
+                break;
+            }
+        }
+    }
+    int end = p, s = p;
+    while (!(white(c(s)) || s == 0 || c(s) == TOKEN_OPEN || sep(c(s)) ||
+             (s > 0 && c(s - 1) == TOKEN_CLOSE)))
+        s--;
+    // The hard blank 0x80 belongs to the word after it.
+    if (s < p && s > 0 && (white(c(s)) || c(s) == TOKEN_OPEN || (sep(c(s)) && c(s) != 0x80))) s++;
+    if (s > end) {
+        ASSERT_TEXT(false, "word_start <= word_end");
+        io_beep();
+        return 0;
+    }
+    if (end > len - 1) end = len - 1;
+    if (s < 0) s = 0;
+    if (end == s && (c(s) == '.' || c(s) == '?' || c(s) == '!' || white(c(s)))) return 0;
+    if (end < s) return 0;
+    start = e->m_pText + s;
+    length = end - s + 1;
+    return 1;
+}
+
+void speak_word(int code) {
+    if (ctrl_silences()) return;
+    if (in_menu) {
+        menu_speak_all();
+        return;
+    }
+    Editor *e = crntedit;
+    // The notebook speaks at its own rate: swapped into the first voice word and back.
+    bool swapped = e && e == notebook;
+    unsigned saved = status.get(127, 4, 7);
+    if (swapped) {
+        status.set(127, 4, 7, status.get(30, 0, 3));
+        spch_set_voice(0);
+    }
+    const char *start = nullptr;
+    int length = 0;
+    if (e && e->m_iTextLen > 0 && find_word_bounds(e->m_pText + e->m_iCaretLoc, start, length)) {
+        const uint8_t *first = reinterpret_cast<const uint8_t *>(start);
+        spch_say_range_blank(first, first + length - 1);
+        if (code == 90) e->WordRight();
+    }
+    if (swapped) {
+        status.set(127, 4, 7, saved);
+        spch_set_voice(0);
+    }
+}
+
+void speak_time_date(int which) {
+    if (ctrl_silences()) return;
+    struct tm t = clock_local();
+    char text[80];
+    if (which == 2) {
+        bool twelve = status.bit(136, 0);
+        int hour = t.tm_hour;
+        if (twelve) {
+            if (hour == 0) hour = 12;
+            if (hour > 12) hour -= 12;
+            snprintf(text, sizeof text, "%d:%02d%s", hour, t.tm_min,
+                     prompt_text(t.tm_hour < 12 ? 1041 : 1042));
+        } else {
+            snprintf(text, sizeof text, "%d:%02d", hour, t.tm_min);
+        }
+    } else {
+        const char *month = prompt_text(999 + t.tm_mon);
+        if (status.bit(136, 1))
+            snprintf(text, sizeof text, "%s %d %d", month, t.tm_mday, t.tm_year + 1900);
+        else
+            snprintf(text, sizeof text, "%d %s %d", t.tm_mday, month, t.tm_year + 1900);
+    }
+    spch_say(text);
 }
