@@ -1,9 +1,18 @@
 #pragma once
 // Activities, dice and activity menus: what the function codes run.
 
-// RANDOM CHOICE of activity a; ROLL DICE with a count of 1..6.
-void random_choice(int a);
+// RANDOM CHOICE of activity a: the key index chosen (frame * 8 + key), -1 when the activity
+// has no key with text or a recording.
+int random_choice(int a);
+// ROLL DICE: n random digits 1..6, each followed by a blank; nothing for 0.
 void roll_dice(int n);
+// Row handler of the dice-count menu.
+void dice_count_row(int event, int position);
+// The random source of dice and RANDOM CHOICE: seeded from the clock's milliseconds at each
+// roll or choice. Tests script the values it answers (empty: the real one again).
+void dice_seed();
+int dice_random();
+void dice_script_for_test(const int *values, int count);
 void act_choose_activity();
 void act_more_items();
 // Selects activity n (how 0: from a function item).

@@ -18,7 +18,7 @@ ActivityCalls::~ActivityCalls() {
 // module's own function. The symbols are the mangled C++ names.
 extern "C" {
 void __real__Z16act_set_activityii(int n, int how);
-void __real__Z13random_choicei(int n);
+int __real__Z13random_choicei(int n);
 int __real__Z12act_get_nameiPci(int n, char *out, int max);
 int __real__Z16act_find_by_namePKc(const char *name);
 int __real__Z10act_selecti(int prompt_id);
@@ -28,9 +28,10 @@ void __wrap__Z16act_set_activityii(int n, int how) {
     g_calls->set.emplace_back(n, how);
 }
 
-void __wrap__Z13random_choicei(int n) {
+int __wrap__Z13random_choicei(int n) {
     if (!g_calls) return __real__Z13random_choicei(n);
     g_calls->random.push_back(n);
+    return -1;
 }
 
 int __wrap__Z12act_get_nameiPci(int n, char *out, int max) {
