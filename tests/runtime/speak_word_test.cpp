@@ -11,11 +11,13 @@
 #include "platform/clock.h"
 #include "platform/speech_engine.h"
 #include "runtime/getnext.h"
+#include "runtime/main.h"
 #include "runtime/settings.h"
 #include "runtime/status.h"
 #include "runtime/timers.h"
 #include "speech/Speech.h"
 #include "tests/device_support.h"
+#include "tests/ui/notebook_calls.h"
 #include "ui/Editor.h"
 #include "ui/display.h"
 #include "ui/menu.h"
@@ -132,6 +134,34 @@ TEST_F(Plural, EndingTakesShiftAndCapsLock) {
     morph_word();
     EXPECT_EQ(text(), "boxEs");
     EXPECT_EQ(shift_pending, 0);
+}
+
+// The host's copy: back to the word end, the deleted letters, the ending, the text after.
+TEST_F(Plural, MirrorsTheChangeToTheHost) {
+    status.set_bit(133, 4, true);
+    status.set_bit(133, 5, false);
+    memset(&status.b[140], 0, 20);
+    status.b[140] = 8;
+    OutputCalls out;
+    msg_host_output = 1;
+    put("my knife, ok", 9);
+    morph_word();
+    EXPECT_EQ(text(), "my knives, ok");
+    EXPECT_EQ(workspace->m_iCaretLoc, 10);
+    std::vector<std::string> sent = {"\b", "\b", "\b", "v", "e", "s", ","};
+    EXPECT_EQ(out.printed, sent);
+    EXPECT_EQ(msg_host_output, 1);
+
+    // A failed send ends the mirroring and clears the message's flag; the edit goes on.
+    out.printed.clear();
+    out.send_result = 0;
+    put("cat", 3);
+    morph_word();
+    EXPECT_EQ(text(), "cats");
+    EXPECT_EQ(out.printed, std::vector<std::string>{"s"});
+    EXPECT_EQ(msg_host_output, 0);
+    status.set_bit(133, 4, false);
+    status.b[140] = 0;
 }
 
 TEST_F(Plural, WordBounds) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "runtime/buffer.h"
 #include "runtime/globals.h"
 #include "runtime/settings.h"
 #include "vocabulary/dbase.h"
@@ -30,6 +31,7 @@ int __real__Z11area_selecti(int prompt_id);
 int __real__Z11area_switchiii(int area, int full, int show_wait);
 int __real__Z14spch_say_rangePKhS0_(const uint8_t *first, const uint8_t *end);
 int __real__Z18serial_send_bufferPhii(uint8_t *buf, int count, int free_buf);
+int __real__Z16serial_send_byteh(uint8_t c);
 
 int __wrap__Z14spch_say_rangePKhS0_(const uint8_t *first, const uint8_t *end) {
     if (!g_output) return __real__Z14spch_say_rangePKhS0_(first, end);
@@ -41,7 +43,14 @@ int __wrap__Z14spch_say_rangePKhS0_(const uint8_t *first, const uint8_t *end) {
 int __wrap__Z18serial_send_bufferPhii(uint8_t *buf, int count, int free_buf) {
     if (!g_output) return __real__Z18serial_send_bufferPhii(buf, count, free_buf);
     g_output->printed.emplace_back(reinterpret_cast<const char *>(buf), size_t(count));
-    return 1;
+    if (free_buf && buf) buf_free(&buf);
+    return g_output->send_result;
+}
+
+int __wrap__Z16serial_send_byteh(uint8_t c) {
+    if (!g_output) return __real__Z16serial_send_byteh(c);
+    g_output->printed.emplace_back(1, char(c));
+    return g_output->send_result;
 }
 
 int __wrap__Z11area_selecti(int prompt_id) {

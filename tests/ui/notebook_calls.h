@@ -1,6 +1,6 @@
 #pragma once
 // What notebooks hand to other modules. The test binary is linked with area_select,
-// area_switch, spch_say_range and serial_send_buffer wrapped (see CMakeLists.txt): a call
+// area_switch, spch_say_range, serial_send_buffer and serial_send_byte wrapped (see CMakeLists.txt): a call
 // goes on to its module unless a watcher below is alive.
 
 #include <string>
@@ -28,5 +28,6 @@ struct OutputCalls {
 
     std::vector<std::string> spoken;
     std::vector<int> rates;  // settings byte 127, bits 4-7, while speaking
-    std::vector<std::string> printed;
+    std::vector<std::string> printed;  // each buffer or byte sent
+    int send_result = 1;                // what the sends answer
 };
