@@ -9,6 +9,7 @@
 #include "runtime/io.h"
 #include "runtime/io_hw.h"
 #include "runtime/prompts.h"
+#include "runtime/status.h"
 #include "runtime/timers.h"
 #include "speech/Speech.h"
 #include "speech/audp.h"
@@ -16,6 +17,7 @@
 #include "ui/display.h"
 #include "ui/menu.h"
 #include "ui/menu_fn.h"
+#include "ui/menu_speech_dict.h"
 #include "ui/review.h"
 #include "ui/review_state.h"
 #include "ui/setup_cancel.h"
@@ -51,6 +53,11 @@ enum {
     P_ASK_SEQ = 238,
     P_ASK_DYN = 1063,
     P_FIRST_ICON = 439,
+    P_DICT_MENU = 106,
+    P_ADD_WORD = 107,
+    P_DELETE_A_WORD = 108,
+    P_SPELLING = 103,
+    P_ALPHABET_ONLY = 110,
 };
 constexpr int kMaxSeqText = 45;
 
@@ -180,7 +187,10 @@ void item_cell(int event, int position) {
                  review_item_title_text(g_item).c_str());
     }
     s.from_page = false;
-    if (has) menu_run(kItemMenu, 3, g_item_title, 1, 1, 0);
+    if (has) {
+        settings_page_copy();  // what the whole-record Cancel puts back
+        menu_run(kItemMenu, 3, g_item_title, 1, 1, 0);
+    }
     timer_resume();
 }
 
@@ -278,7 +288,71 @@ const DevMenuRow kReviewMenu[8] = {
     {menu_item_close, P_CANCEL, 0x26, 9, MS_PAGE_END},
 };
 
+// Text entry of a word (at most 32 characters); false on Cancel or an empty entry.
+bool enter_word(char *word) {
+    word[0] = 0;
+    int len = 0;
+    return store_enter_text(32, word, &len, FN_OK, prompt_text(P_SPELLING), 0, 0, 0, 1) && word[0];
+}
+
+void add_word_row(int event, int) {
+    if (event != ME_ACTIVATE) return;
+    char word[34];
+    for (;;) {
+        if (!enter_word(word)) {
+            menu_refresh_screen();
+            return;
+        }
+        size_t n = strlen(word);
+        while (n && word[n - 1] == ' ') word[--n] = 0;
+        if (!n) {
+            menu_refresh_screen();
+            return;
+        }
+        bool ok = true;
+        for (size_t i = 0; i < n && ok; i++) ok = get_wfc(uint8_t(word[i])) >= 0;
+        if (ok) break;
+        io_beep();
+        msgbox(MSGBOX_OK, prompt_text(P_ALPHABET_ONLY));
+    }
+    crt_strupr(word);
+    if (spch_synth_type == 1 && strlen(word) < 32) strcat(word, "*");
+    edit_pronunciation(ReviewKey(word, word + strlen(word)));
+    menu_refresh_screen();
+}
+
+void delete_word_row(int event, int) {
+    if (event != ME_ACTIVATE) return;
+    char word[34];
+    if (enter_word(word)) {
+        crt_strupr(word);
+        char q[MAX_MSGBOX_LEN + 1];
+        snprintf(q, sizeof q, prompt_text(P_ASK_WORD), word);
+        if (msgbox(MSGBOX_YESNO, q) == 6 &&
+            db_delete(DICT_AREA, reinterpret_cast<const uint8_t *>(word), int(strlen(word))) != 1)
+            io_beep();
+    }
+    menu_refresh_screen();
+}
+
+const DevMenuRow kDictMenu[8] = {
+    {add_word_row, P_ADD_WORD, 0x00, 1, 7},
+    {delete_word_row, P_DELETE_A_WORD, 0x10, 2, 7},
+    {review_method_row, P_REVIEW_METHOD, 0x20, 3, 7 | MS_VALUE},
+    {review_display_row, P_TO_DISPLAY, 0x03, 4, 7},
+    {review_speaker_row, P_TO_SPEAKER, 0x13, 5, 7},
+    {review_output_row, P_TO_OUTPUT, 0x23, 6, 7},
+    {menu_item_close, P_OK, 0x16, 8, 0},
+    {menu_item_close, P_CANCEL, 0x26, 9, MS_PAGE_END},
+};
+
 }  // namespace
+
+void speech_dict_menu() {
+    review_method = REVIEW_STEP;
+    review_kind = REVIEW_DICT;
+    menu_run(kDictMenu, 8, prompt_text(P_DICT_MENU), 1, 1, 0);
+}
 
 void review_list_menu() {
     ReviewState &s = review_state;
