@@ -48,7 +48,8 @@ int kind_area(int kind) {
 }
 
 bool same(const ReviewKey &a, const uint8_t *entry) {
-    return entry && a.size() == entry[0] && memcmp(a.data(), entry + 1, a.size()) == 0;
+    return entry && a.size() == entry[0] &&
+           (a.empty() || memcmp(a.data(), entry + 1, a.size()) == 0);
 }
 
 ReviewKey entry_key(const uint8_t *entry) {
