@@ -2,8 +2,6 @@
 
 #include "ui/menu_fn.h"
 
-void system_menus() {}
-void review_menu() {}
 void calc_open() {}
 void file_organizer() {}
 void mp3_menu() {}

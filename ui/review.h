@@ -22,3 +22,5 @@ void review_output_row(int event, int position);
 void review_list_menu();
 // Starts the review from its first record and shows the first page on the target.
 void review_restart();
+// The DATA LOGGING MENU.
+void dlog_menu();
