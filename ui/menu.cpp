@@ -37,6 +37,9 @@ int cell_height_tab[16] = {72,     72,     228,    149, 228, 72, 72, 68,
 
 int in_menu = 0;
 int menu_chosen_item = 0;
+// Line heights of list rows (style 13) and text rows (style 15), where the scan frame goes.
+int list_line_height = 21;
+int text_line_height = 18;
 const DevMenuRow *menutab = nullptr;
 int menu_rows = 0;
 int menu_first = 0;
