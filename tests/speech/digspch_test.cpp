@@ -459,7 +459,9 @@ TEST_F(Rsp, RecordingWritesTheALawHeaderAndTheSamples) {
 }
 
 // A longer recording goes round the fifty capture buffers and through more than one writer
-// buffer: the input comes a buffer per pump step, so the loop keeps up as with a device.
+// buffer. The input comes a buffer per pump step, and only once the capture took the last
+// one: like a device it never runs further ahead of the loop than real time allows, however
+// late the capture thread is scheduled on a loaded machine.
 struct PacedScript {
     RecScript rec;
     const std::vector<int16_t> *all;
@@ -468,7 +470,12 @@ struct PacedScript {
 
 void paced_step(int step, void *ctx) {
     PacedScript *p = static_cast<PacedScript *>(ctx);
-    if (rsp_recording_busy && p->fed < p->all->size()) {
+    size_t taken;
+    {
+        std::lock_guard<std::mutex> g(p->rec.in->mu);
+        taken = p->rec.in->taken;
+    }
+    if (rsp_recording_busy && p->fed < p->all->size() && taken >= p->fed) {
         p->rec.in->feed(p->all->data() + p->fed, 2205);
         p->fed += 2205;
     }
