@@ -43,6 +43,7 @@
 #include "speech/spch_say.h"
 #include "ui/Editor.h"
 #include "ui/Editor_cmds.h"
+#include "ui/calculator.h"
 #include "ui/debug.h"
 #include "ui/debug_menu.h"
 #include "ui/display.h"

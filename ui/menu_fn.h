@@ -8,7 +8,6 @@ void selection_technique_menu();
 void feedback_menu();
 void maintenance_menu();
 void toolbox_menu();
-void calc_open();
 void file_organizer();
 void mp3_menu();
 void phone_menu(int mode);

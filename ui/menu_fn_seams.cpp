@@ -2,7 +2,6 @@
 
 #include "ui/menu_fn.h"
 
-void calc_open() {}
 void file_organizer() {}
 void mp3_menu() {}
 void phone_menu(int) {}
