@@ -3,8 +3,3 @@
 #include "ui/menu_fn.h"
 
 void calc_open() {}
-void file_organizer() {}
-void mp3_menu() {}
-void phone_menu(int) {}
-void phone_text_messages() {}
-void phone_dial_menu() {}
