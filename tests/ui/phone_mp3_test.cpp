@@ -293,6 +293,29 @@ TEST_F(PhoneMp3, Mp3RepeatShuffleTransportAndHook) {
     menu_key_hook = nullptr;
 }
 
+TEST_F(PhoneMp3, Mp3SettingsComeBackFromKvIni) {
+    TempDataFolder data;
+    data.write("VOC/keep", "");
+    // Play Source, Speech Break, EQ Volume, Bass, Treble once each; Earphones; Repeat too.
+    run({CH('e'), CH('r'), FN(FN_MORE_ITEMS), CH('1'), CH('2'), CH('4'), CH('5'), CH('6')},
+        mp3_menu);
+    globals.Save(0);
+    globals.ResetDefaults(1);
+    globals.Load();
+    EXPECT_EQ(globals.Mp3Earphone.value, 1);
+    EXPECT_EQ(globals.Mp3Source.value, 0);
+    EXPECT_EQ(globals.Mp3SpchOption.value, 1);
+    EXPECT_EQ(globals.Mp3Volume.value, 5);
+    EXPECT_EQ(globals.Mp3Bass.value, 5);
+    EXPECT_EQ(globals.Mp3Treble.value, 9);
+    // Repeat and shuffle live only while the program runs: the file has no line for them.
+    EXPECT_EQ(mp3_repeat, 1);
+    std::string ini = data.read("VOC/KV.INI");
+    EXPECT_NE(ini.find("Mp3Volume"), std::string::npos);
+    EXPECT_EQ(ini.find("epeat"), std::string::npos);
+    EXPECT_EQ(ini.find("huffle"), std::string::npos);
+}
+
 // A caption line of black text in the cell whose top-left corner is (x, y).
 bool caption_at(int x, int y) {
     for (int j = y + 4; j < y + 4 + 16; j++)
