@@ -278,8 +278,8 @@ void hw_switch(int event, int) {
 
 // ---- Serial Test
 
-// A character of the other port within 50 ticks, the window kept alive meanwhile; 0 when
-// none came. A port that cannot receive answers at once.
+// A character of the other port, 0 when none comes. Only an open port can deliver one, and
+// no port opens on the PC: the read answers at once instead of waiting out its 50 ticks.
 int read_char(SerialPort &port) {
     if (!port.m_open) return 0;
     uint8_t c = 0;
@@ -294,8 +294,9 @@ bool send_and_read(SerialPort &from, SerialPort &to) {
     return true;
 }
 
-// With DTR and RTS of one port off the other shows neither CTS nor DSR; DTR on shows DSR
-// only, RTS on CTS only. The ports have no line controls on the PC: nothing can pass.
+// The modem lines through the cable: with DTR and RTS of one port off the other shows
+// neither CTS nor DSR, DTR on shows DSR only, RTS on CTS only. The port objects have no line
+// controls here, so only the first check can hold; the test never gets this far on the PC.
 bool modem_lines(SerialPort &a, SerialPort &b) {
     (void)a;
     timer_delay_ms(20);
