@@ -24,6 +24,22 @@
 int doing_qvt = 0;
 
 namespace {
+int g_busy = 0;
+}  // namespace
+
+void qvt_busy_enter() {
+    g_busy++;
+}
+
+void qvt_busy_leave() {
+    if (g_busy > 0) g_busy--;
+}
+
+int qvt_busy_count() {
+    return g_busy;
+}
+
+namespace {
 
 enum { P_LOAD_TITLE = 1021, P_SAVE_TITLE = 1022, P_ERROR_OPENING = 1102 };
 // The notebook editor's capacity: a larger file cannot be a notebook.

@@ -9,3 +9,11 @@ void qvt_save_notebook_text(int id);
 // 0 idle, 1 memory transfer running, 2 notebook text transfer; the recorder sets it while
 // it pumps messages. While it is not 0 the pump does not block.
 extern int doing_qvt;
+// The file organizer's brackets around a device file operation: they count the nesting.
+void qvt_busy_enter();
+void qvt_busy_leave();
+// The nesting of open brackets (0 outside every file operation).
+int qvt_busy_count();
+// Picks the medium of a file-organizer operation (storage set: a removable medium): 2 USB
+// storage, 4 SD card, 0 none.
+int qvt_connect(int answer, int storage);

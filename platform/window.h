@@ -25,6 +25,8 @@ struct WindowHandlers {
     void (*on_key)(int down, unsigned keysym, unsigned keycode, unsigned mods, int ch) = nullptr;
     // Mouse buttons 1 (left) and 3 (right) at a face point.
     void (*on_button)(int button, int down, int x, int y) = nullptr;
+    // The pointer at a face point while the left button is held.
+    void (*on_motion)(int x, int y) = nullptr;
     void (*on_focus)(int in) = nullptr;
 };
 enum { PK_SHIFT = 1, PK_CTRL = 2, PK_ALT = 4 };

@@ -35,6 +35,7 @@
 #include "ui/debug.h"
 #include "ui/debug_menu.h"
 #include "ui/display.h"
+#include "ui/hwtest.h"
 #include "ui/menu.h"
 #include "vocabulary/activity_keys.h"
 #include "vocabulary/dbase.h"
@@ -501,7 +502,8 @@ void IdlePump() {
         scan_start_pending = 0;
         scan_start_method();
     }
-    if (!scan_switch_suspended && !wait_any_key_waiting) scan_dispatch_switch();
+    if (!scan_switch_suspended && !wait_any_key_waiting && !switch_test_running)
+        scan_dispatch_switch();
     KbdStatus::CheckBattery();
     if (audp_prompt_pending && !audp_prompt_suspended && !audp_hold) {
         audp_prompt_pending = 0;
@@ -538,6 +540,16 @@ void io_mouse_button(int x, int y, int down) {
         return;
     }
     handle_point(x, y, down);
+}
+
+void io_mouse_motion(int x, int y) {
+    if (!g_mouse_down) return;
+    g_mouse_x = x, g_mouse_y = y;
+}
+
+int io_mouse_held(int *x, int *y) {
+    *x = g_mouse_x, *y = g_mouse_y;
+    return g_mouse_down;
 }
 
 void io_screen_mouse(int x, int y, int down) {
@@ -775,4 +787,5 @@ void io_reset_for_test() {
     g_rk_started = false;
     rk_seed = 0, rk_count = 0, rk_limit = 0;
     for (int &h : g_switch_held) h = 0;
+    g_mouse_x = g_mouse_y = g_mouse_down = 0;
 }

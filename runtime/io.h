@@ -35,6 +35,10 @@ void io_stop_key_repeat();
 // character it types or 0).
 void io_mouse_button(int x, int y, int down);
 void io_pc_key(int down, unsigned keysym, unsigned keycode, unsigned mods, int ch);
+// The pointer moved to a face point while the left button is held: the mouse point follows.
+void io_mouse_motion(int x, int y);
+// 1 while the left button is held, with the mouse's last face point.
+int io_mouse_held(int *x, int *y);
 // A press or release on the display area: menu rows, predicted words, activity cells.
 void io_screen_mouse(int x, int y, int down);
 // True when the key ring holds no key.

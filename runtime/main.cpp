@@ -167,6 +167,7 @@ int InitInstance() {
     h.on_command = main_on_command;
     h.on_key = main_on_key;
     h.on_button = main_on_button;
+    h.on_motion = io_mouse_motion;
     // The window class carries the main menu, so the window has its menu bar from the start.
     if (!plat_window_create(g_class_name, saved ? r.left : 0, saved ? r.top : 0, !saved,
                             app_main_menu(), h))

@@ -197,6 +197,7 @@ private:
     static gboolean on_delete(GtkWidget *, GdkEvent *, gpointer self);
     static gboolean on_key(GtkWidget *, GdkEventKey *ev, gpointer self);
     static gboolean on_button(GtkWidget *, GdkEventButton *ev, gpointer self);
+    static gboolean on_motion(GtkWidget *, GdkEventMotion *ev, gpointer self);
     static gboolean on_focus(GtkWidget *, GdkEventFocus *ev, gpointer self);
     static void on_item(GtkMenuItem *item, gpointer self);
 
@@ -291,11 +292,13 @@ bool GtkFaceWindow::create(const std::string &title, int x, int y, bool centred,
     gtk_box_pack_start(GTK_BOX(box_), menubar_, FALSE, FALSE, 0);
     area_ = gtk_drawing_area_new();
     gtk_widget_set_size_request(area_, FACE_W, FACE_H);
-    gtk_widget_add_events(area_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
+    gtk_widget_add_events(area_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                      GDK_BUTTON1_MOTION_MASK);
     gtk_box_pack_start(GTK_BOX(box_), area_, FALSE, FALSE, 0);
     g_signal_connect(area_, "draw", G_CALLBACK(on_draw), this);
     g_signal_connect(area_, "button-press-event", G_CALLBACK(on_button), this);
     g_signal_connect(area_, "button-release-event", G_CALLBACK(on_button), this);
+    g_signal_connect(area_, "motion-notify-event", G_CALLBACK(on_motion), this);
     g_signal_connect(win_, "delete-event", G_CALLBACK(on_delete), this);
     g_signal_connect(win_, "key-press-event", G_CALLBACK(on_key), this);
     g_signal_connect(win_, "key-release-event", G_CALLBACK(on_key), this);
@@ -457,6 +460,12 @@ gboolean GtkFaceWindow::on_button(GtkWidget *, GdkEventButton *ev, gpointer self
     if (ev->button != 1 && ev->button != 3) return TRUE;
     if (s->h_.on_button)
         s->h_.on_button(int(ev->button), ev->type == GDK_BUTTON_PRESS, int(ev->x), int(ev->y));
+    return TRUE;
+}
+
+gboolean GtkFaceWindow::on_motion(GtkWidget *, GdkEventMotion *ev, gpointer self) {
+    GtkFaceWindow *s = static_cast<GtkFaceWindow *>(self);
+    if (s->h_.on_motion) s->h_.on_motion(int(ev->x), int(ev->y));
     return TRUE;
 }
 

@@ -307,6 +307,25 @@ void XClient::release(unsigned long win, int x, int y, int button) {
     XSync(d, False);
 }
 
+void XClient::drag(unsigned long win, const std::vector<std::pair<int, int>> &points,
+                   int step_ms, int button) {
+    if (points.empty()) return;
+    Display *d = D(dpy_);
+    int wx, wy, ww, wh;
+    geometry(win, &wx, &wy, &ww, &wh);
+    XTestFakeMotionEvent(d, -1, wx + points[0].first, wy + points[0].second, 0);
+    XTestFakeButtonEvent(d, unsigned(button), True, 0);
+    XSync(d, False);
+    for (size_t i = 1; i < points.size(); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(step_ms));
+        XTestFakeMotionEvent(d, -1, wx + points[i].first, wy + points[i].second, 0);
+        XSync(d, False);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(step_ms));
+    XTestFakeButtonEvent(d, unsigned(button), False, 0);
+    XSync(d, False);
+}
+
 void XClient::click(unsigned long win, int x, int y, int button) {
     Display *d = D(dpy_);
     int wx, wy, ww, wh;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // An Xvfb server on a free display, stopped at destruction.
@@ -86,6 +87,10 @@ public:
     // A button held down, and let go, at a point of the window.
     void press(unsigned long win, int x, int y, int button = 1);
     void release(unsigned long win, int x, int y, int button = 1);
+    // A drag: the button pressed at the first point, the pointer moved through the others
+    // (step_ms apart) and the button let go at the last.
+    void drag(unsigned long win, const std::vector<std::pair<int, int>> &points,
+              int step_ms = 30, int button = 1);
     // A key by X keysym name ("Return", "a", "F1"), with modifiers held ("Control_L").
     void key(unsigned long win, const std::string &keysym,
              const std::vector<std::string> &mods = {});

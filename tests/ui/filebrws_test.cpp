@@ -1,0 +1,199 @@
+#include "ui/filebrws.h"
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "access/qvt.h"
+#include "tests/ui/setup_fixture.h"
+#include "ui/menu_fn.h"
+
+using namespace setup_test;
+
+// The medium the transfer layer picks, as the test sets it; the calls are counted.
+namespace {
+int g_medium = 0;
+int g_connects = 0;
+}  // namespace
+extern "C" int __wrap__Z11qvt_connectii(int answer, int storage) {
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(storage, 1);
+    g_connects++;
+    return g_medium;
+}
+
+namespace {
+
+// One answer of the browse step: the folder it leaves and the names it marks (a destination
+// choice marks none); no answers left means nothing chosen.
+struct BrowseAnswer {
+    std::string folder;
+    std::vector<std::string> marked, unmarked;
+};
+std::vector<BrowseAnswer> g_answers;
+struct BrowseCall {
+    std::string root, prompt;
+    int multiple, folders, busy;
+};
+std::vector<BrowseCall> g_browsed;
+
+int fake_browse(const char *root, const char *pattern, const char *prompt, int multiple,
+                int folders, int) {
+    EXPECT_STREQ(pattern, "*.*");
+    g_browsed.push_back({root, prompt, multiple, folders, qvt_busy_count()});
+    if (g_answers.empty()) return 0;
+    BrowseAnswer a = g_answers.front();
+    g_answers.erase(g_answers.begin());
+    FileBrowser &fb = file_browser;
+    snprintf(fb.m_szFilePath, sizeof fb.m_szFilePath, "%s", a.folder.c_str());
+    fb.NewList(int(a.marked.size() + a.unmarked.size()));
+    int i = 0;
+    for (const std::string &n : a.unmarked) snprintf(fb.m_aNames[i++].name, 129, "%s", n.c_str());
+    for (const std::string &n : a.marked) {
+        fb.m_aNames[i].flags = 1;
+        snprintf(fb.m_aNames[i++].name, 129, "%s", n.c_str());
+    }
+    fb.m_nSelected = int(a.marked.size());
+    return 1;
+}
+
+class FileOrganizer : public SetupPages {
+  protected:
+    void SetUp() override {
+        SetupPages::SetUp();
+        g_medium = g_connects = 0;
+        g_answers.clear();
+        g_browsed.clear();
+        fb_set_browse_for_test(fake_browse);
+        data.write("USB Storage/a.txt", "A");
+        data.write("USB Storage/b.txt", "B");
+        data.write("USB Storage/sub/b.txt", "old B");
+        data.write("outside.txt", "keep");
+    }
+    void TearDown() override {
+        fb_set_browse_for_test(nullptr);
+        file_browser.FreeList();
+        EXPECT_EQ(qvt_busy_count(), 0);
+        SetupPages::TearDown();
+    }
+    std::vector<std::string> asked() const {
+        std::vector<std::string> t;
+        for (const auto &s : box.shown) t.push_back(s.text);
+        return t;
+    }
+    void expect_tree_unchanged() {
+        EXPECT_EQ(data.read("USB Storage/a.txt"), "A");
+        EXPECT_EQ(data.read("USB Storage/b.txt"), "B");
+        EXPECT_EQ(data.read("USB Storage/sub/b.txt"), "old B");
+        EXPECT_FALSE(data.exists("USB Storage/sub/a.txt"));
+        EXPECT_EQ(data.read("outside.txt"), "keep");
+    }
+    TempDataFolder data;
+};
+
+TEST_F(FileOrganizer, EveryOperationEndsWithoutAMediumAndDrawingStartsNone) {
+    run({FN(FN_SPEAK_DISPLAY), CH('1'), CH('2'), CH('3'), FN(FN_OK)}, file_organizer);
+    EXPECT_EQ(g_connects, 3);
+    EXPECT_TRUE(g_browsed.empty());
+    EXPECT_EQ(qvt_busy_count(), 0);
+    EXPECT_STREQ(menu_title, "File Organizer");
+    expect_tree_unchanged();
+    // With a medium but the browse step of this system: nothing is chosen.
+    g_medium = 4;
+    fb_set_browse_for_test(nullptr);
+    run({CH('1'), CH('2'), CH('3')}, file_organizer);
+    EXPECT_EQ(g_connects, 6);
+    expect_tree_unchanged();
+    EXPECT_TRUE(box.shown.empty());
+}
+
+TEST_F(FileOrganizer, DeleteAsksForEachChosenNameAndSkipsNamesOutsideTheFolder) {
+    g_medium = 2;
+    g_answers = {{"\\USB Storage", {"a.txt", "..\\outside.txt", "b.txt"}, {"sub"}}};
+    box.answers = {IDYES, IDNO};
+    file_delete();
+    ASSERT_EQ(g_browsed.size(), 1u);
+    EXPECT_EQ(g_browsed[0].root, "\\USB Storage");
+    EXPECT_EQ(g_browsed[0].prompt, "Select the files to delete. Then select ok.");
+    EXPECT_EQ(g_browsed[0].multiple, 1);
+    EXPECT_EQ(g_browsed[0].busy, 1);
+    EXPECT_EQ(asked(),
+              (std::vector<std::string>{"Are you sure you want to delete \\USB Storage\\a.txt?",
+                                        "Are you sure you want to delete \\USB Storage\\b.txt?"}));
+    EXPECT_FALSE(data.exists("USB Storage/a.txt"));
+    EXPECT_EQ(data.read("USB Storage/b.txt"), "B");
+    EXPECT_EQ(data.read("outside.txt"), "keep");
+    EXPECT_EQ(file_browser.m_nEntries, 0);  // the list freed at its end
+    EXPECT_FALSE(file_browser.m_aNames);
+}
+
+TEST_F(FileOrganizer, CopyAsksBeforeReplacingAndNoGoesOnWithTheNextName) {
+    g_medium = 2;
+    struct Case {
+        const char *what;
+        std::vector<std::string> names;
+        std::vector<int> answers;
+        std::string sub_b;
+    };
+    const Case cases[] = {
+        {"No keeps the destination", {"b.txt", "a.txt"}, {IDNO}, "old B"},
+        {"Yes replaces it", {"b.txt", "a.txt"}, {IDYES}, "B"},
+    };
+    for (const Case &c : cases) {
+        data.write("USB Storage/sub/b.txt", "old B");
+        std::filesystem::remove(data.path() + "/USB Storage/sub/a.txt");
+        g_answers = {{"\\USB Storage", c.names, {}}, {"\\USB Storage\\sub", {}, {}}};
+        g_browsed.clear();
+        box.shown.clear();
+        box.answers = c.answers;
+        file_copy();
+        ASSERT_EQ(g_browsed.size(), 2u) << c.what;
+        EXPECT_EQ(g_browsed[0].prompt, "Select the files to copy, then select OK.");
+        EXPECT_EQ(g_browsed[1].prompt, "Select destination, then select OK.");
+        EXPECT_EQ(g_browsed[1].folders, 1);
+        EXPECT_EQ(asked(), (std::vector<std::string>{"\\USB Storage\\sub\\b.txt already exists. "
+                                                     "Do you want to replace it?"}))
+            << c.what;
+        EXPECT_EQ(data.read("USB Storage/sub/b.txt"), c.sub_b) << c.what;
+        EXPECT_EQ(data.read("USB Storage/sub/a.txt"), "A") << c.what;
+        EXPECT_EQ(data.read("USB Storage/a.txt"), "A") << c.what;
+        EXPECT_EQ(data.read("USB Storage/b.txt"), "B") << c.what;
+        EXPECT_EQ(notice_up, 0) << c.what;
+    }
+    // No destination chosen: nothing is copied.
+    data.write("USB Storage/sub/a.txt", "");
+    g_answers = {{"\\USB Storage", {"a.txt"}, {}}};
+    file_copy();
+    EXPECT_EQ(data.read("USB Storage/sub/a.txt"), "");
+}
+
+TEST_F(FileOrganizer, MoveAsksFirstThenBeforeReplacing) {
+    g_medium = 2;
+    g_answers = {{"\\USB Storage", {"a.txt", "b.txt", "b.txt"}, {}},
+                 {"\\USB Storage\\sub", {}, {}}};
+    // a: move Yes (no replace question); b: move Yes, replace No; b again: move No.
+    box.answers = {IDYES, IDYES, IDNO, IDNO};
+    file_move();
+    EXPECT_EQ(g_browsed[0].prompt, "Select the files to move, then select OK.");
+    EXPECT_EQ(asked(), (std::vector<std::string>{
+                           "Are you sure you want to move \\USB Storage\\a.txt?",
+                           "Are you sure you want to move \\USB Storage\\b.txt?",
+                           "\\USB Storage\\sub\\b.txt already exists. Do you want to replace it?",
+                           "Are you sure you want to move \\USB Storage\\b.txt?"}));
+    EXPECT_FALSE(data.exists("USB Storage/a.txt"));
+    EXPECT_EQ(data.read("USB Storage/sub/a.txt"), "A");
+    EXPECT_EQ(data.read("USB Storage/b.txt"), "B");
+    EXPECT_EQ(data.read("USB Storage/sub/b.txt"), "old B");
+    // A move onto itself would delete the file: it is left alone.
+    g_answers = {{"\\USB Storage", {"b.txt"}, {}}, {"\\USB Storage", {}, {}}};
+    box.shown.clear();
+    box.answers = {IDYES, IDYES};
+    file_move();
+    EXPECT_EQ(data.read("USB Storage/b.txt"), "B");
+    EXPECT_TRUE(box.shown.empty());
+}
+
+}  // namespace
