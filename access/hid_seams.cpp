@@ -1,6 +1,14 @@
-// Until keyboard emulation exists there is no layout to select.
+// Until keyboard emulation exists there is no layout to select, no USB link and nothing is
+// typed.
 #include "access/hid.h"
 
 void hid_set_layout(int layout) {
     (void)layout;
 }
+int hid_link_present() {
+    return 0;
+}
+int hid_send(const uint8_t *, int) {
+    return 1;
+}
+void kbdemu_type_text(const char *) {}

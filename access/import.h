@@ -1,0 +1,7 @@
+#pragma once
+// Import from older device families.
+
+#include <cstdint>
+
+// The older devices' character table: entry 0 keeps the byte, any other entry replaces it.
+extern const uint8_t (&import_char_tab)[256];
