@@ -71,7 +71,7 @@ class Writer {
 };
 
 uint32_t *decode_raw(const uint32_t *stream, int nwords) {
-    uint32_t *sig = static_cast<uint32_t *>(buf_get(0x1EC0, IR_SIGNAL_BYTES));
+    uint32_t *sig = static_cast<uint32_t *>(buf_get(0xD2, IR_SIGNAL_BYTES));
     if (!sig) return nullptr;
     long longest = 0;
     {
@@ -110,7 +110,7 @@ uint32_t *decode_raw(const uint32_t *stream, int nwords) {
 uint32_t *decode_carrier(const uint32_t *stream, int nwords) {
     long period, on;
     if (!averages(stream, nwords, &period, &on, nullptr)) return nullptr;
-    uint32_t *sig = static_cast<uint32_t *>(buf_get(0x1EC1, IR_SIGNAL_BYTES));
+    uint32_t *sig = static_cast<uint32_t *>(buf_get(0xD3, IR_SIGNAL_BYTES));
     if (!sig) return nullptr;
     sig[0] = 1;
     sig[2] = uint32_t(period);

@@ -38,5 +38,5 @@ int review_file_append(const char *text) {
     long wrote = crt_write(f, out, n);
     crt_close(f);
     if (wrote < 0 || size_t(wrote) != n) return 0;
-    return n ? int(n) : 1;
+    return 1;
 }

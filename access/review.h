@@ -5,6 +5,6 @@
 constexpr int REVIEW_PATH_MAX = 260;
 extern char review_path[REVIEW_PATH_MAX];
 
-// Appends text to the review output file: bytes written, 0 when no file is named, -1 when
-// the user cancelled.
+// Appends text to the review output file: 1 written, 0 when no file is named or it cannot
+// be written, -1 when the user cancelled.
 int review_file_append(const char *text);

@@ -64,7 +64,6 @@ int prepared_length(const uint8_t *buf, int count) {
 
 void prepare(const uint8_t *buf, int count, uint8_t *out) {
     const bool ascii = !status.bit(134, 1);
-    const ReverseTab &rev = reverse_tab();
     int o = 0;
     auto put = [&](uint8_t b) {
         if (b == 0xAA)
@@ -72,7 +71,7 @@ void prepare(const uint8_t *buf, int count, uint8_t *out) {
         else if (b == 0xF0)
             b = 0x80;
         else if (ascii)
-            b = rev.t[b];
+            b = serial_reverse_char(b);
         out[o++] = b;
     };
     for (int i = 0; i < count; i++) {
@@ -131,11 +130,14 @@ int send_prepared(const uint8_t *buf, int count) {
         // Each half is prepared on its own, so the split must not part a CR from its LF.
         int half = count / 2;
         if (half > 0 && half < count && buf[half - 1] == CR && buf[half] == LF) half++;
+        // Both halves go (INTERNAL answers 0 having typed the first) unless the user
+        // cancelled; the result is the first's when it is below 1.
         int r = send_prepared(buf, half);
-        if (r < 1) return r;
-        return send_prepared(buf + half, count - half);
+        if (r < 0) return r;
+        int r2 = send_prepared(buf + half, count - half);
+        return r < 1 ? r : r2;
     }
-    uint8_t *out = static_cast<uint8_t *>(buf_get(0x5E4D, size_t(n)));
+    uint8_t *out = static_cast<uint8_t *>(buf_get(0xD0, size_t(n)));
     if (!out) return 0;
     prepare(buf, count, out);
     return route(out, n);
@@ -147,6 +149,10 @@ bool output_to_host(int ibm) {
 }
 
 }  // namespace
+
+uint8_t serial_reverse_char(uint8_t b) {
+    return reverse_tab().t[b];
+}
 
 int serial_send_buffer(uint8_t *buf, int count, int free_buf) {
     ASSERT(buf != nullptr && count != 0);
@@ -187,7 +193,7 @@ uint8_t *serial_text_run(uint8_t *pos, int ibm) {
 }
 
 uint8_t *review_text_run(uint8_t *pos) {
-    char *chunk = static_cast<char *>(buf_get(0x5E4E, 256));
+    char *chunk = static_cast<char *>(buf_get(0xD1, 256));
     int k = 0;
     auto flush = [&]() {
         if (!k) return;
