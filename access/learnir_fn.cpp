@@ -736,7 +736,7 @@ uint8_t *dial(uint8_t *pos, uint8_t flags, uint8_t type, const std::string &comm
         if (word) {
             size_t n = strlen(word);
             if (length() + n > size_t(IR_MAX_PAYLOAD)) send(true);
-            collected.append(reinterpret_cast<const char *>(pos), n);
+            collected += word;
             pos += n;
             if (length() >= 31) send(true);
             continue;
