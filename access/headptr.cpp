@@ -69,8 +69,8 @@ int pkt_n = 0;
 uint8_t mpkt[3];
 int mpkt_n = 0;
 int dwell_timer = -1, hl_timer = -1;
-int hl_cell = -1;                 // the highlight record
-KeyHighlight cell_box;            // the box of a display cell
+int hl_cell = -1;       // the highlight record
+KeyHighlight cell_box;  // the box of a display cell
 int cell_has_box = 0;
 
 int clampi(int v, int lo, int hi) {

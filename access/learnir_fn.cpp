@@ -419,8 +419,8 @@ void function_row(int event, int position) {
         if (!live_record(uint8_t(learnir_device), 1)) next_function();
         event = ME_DRAW;
     }
-    std::string name = learnir_function == 255 ? std::string()
-                                                : function_name(learnir_device, learnir_function);
+    std::string name =
+        learnir_function == 255 ? std::string() : function_name(learnir_device, learnir_function);
     value_event(event, position, name);
 }
 
@@ -516,8 +516,7 @@ void rename_device(int event, int position) {
         return;
     }
     std::string name;
-    if (spell_name(format1(P_SPELL_RENAME, device_name(learnir_device)), IR_DEVICE_PREFIX,
-                   &name)) {
+    if (spell_name(format1(P_SPELL_RENAME, device_name(learnir_device)), IR_DEVICE_PREFIX, &name)) {
         std::vector<uint8_t> m(name.begin(), name.end());
         if (!replace_record(IR_DEVICE_PREFIX, learnir_device, m))
             msgbox(MSGBOX_OK, "Not enough memory to add device.");
@@ -559,10 +558,8 @@ struct ExtRow {
     int byte, lo, hi;
 };
 const ExtRow kExtRows[5] = {
-    {"Kelvador Unit Number", 10, 5, 6},
-    {"Ringlet Unit Number", 11, 4, 5},
-    {"Ringlet Baud", 10, 7, 7},
-    {"REZ Unit Number", 11, 6, 6},
+    {"Kelvador Unit Number", 10, 5, 6}, {"Ringlet Unit Number", 11, 4, 5},
+    {"Ringlet Baud", 10, 7, 7},         {"REZ Unit Number", 11, 6, 6},
     {"IR Receiver Protocol", 11, 7, 7},
 };
 
@@ -661,14 +658,10 @@ void pick_button(int event, int position) {
 }
 
 const DevMenuRow kPickMenu[8] = {
-    {pick_more, P_MORE_ITEMS, 0x06, 7, 0},
-    {menu_item_close, P_CANCEL, 0x26, 9, 0},
-    {pick_button, -1, 0x00, 1, 7},
-    {pick_button, -1, 0x10, 2, 7},
-    {pick_button, -1, 0x20, 3, 7},
-    {pick_button, -1, 0x03, 4, 7},
-    {pick_button, -1, 0x13, 5, 7},
-    {pick_button, -1, 0x23, 6, 7 | MS_PAGE_END},
+    {pick_more, P_MORE_ITEMS, 0x06, 7, 0}, {menu_item_close, P_CANCEL, 0x26, 9, 0},
+    {pick_button, -1, 0x00, 1, 7},         {pick_button, -1, 0x10, 2, 7},
+    {pick_button, -1, 0x20, 3, 7},         {pick_button, -1, 0x03, 4, 7},
+    {pick_button, -1, 0x13, 5, 7},         {pick_button, -1, 0x23, 6, 7 | MS_PAGE_END},
 };
 
 // ---- sending ----
@@ -787,7 +780,8 @@ uint32_t *learnir_learn_signal(const char *function_name_text) {
     for (;;) {
         char text[2 * MAX_MSGBOX_LEN];
         snprintf(text, sizeof text, prompt_text(P_LEARN_NOTICE), dev.c_str(), fn.c_str());
-        if (strlen(text) > size_t(MAX_MSGBOX_LEN)) snprintf(text, sizeof text, "%s", "Name too long!");
+        if (strlen(text) > size_t(MAX_MSGBOX_LEN))
+            snprintf(text, sizeof text, "%s", "Name too long!");
         Notice notice;
         notice.Open(text, 0);
         int nwords = 0;

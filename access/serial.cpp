@@ -14,7 +14,8 @@
 
 SerialPort serial_main_port;
 
-const int baud_tab[NUM_BAUD_RATES] = {110, 300, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+const int baud_tab[NUM_BAUD_RATES] = {110,  300,   1200,  2400,  4800,
+                                      9600, 19200, 38400, 57600, 115200};
 
 uint8_t serial_output_mirror = 0;
 int serial_listen_mode = 0;

@@ -5,11 +5,11 @@
 //
 //   gen_ir_area DATA_FOLDER
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "access/learnir_fn.h"
 #include "vocabulary/dbase.h"
@@ -20,8 +20,8 @@ struct Fn {
     const char *name, *command;
 };
 const Fn kRinglet[] = {
-    {"DIAL", "D"},          {"ANSWER/HANG-UP", "A"}, {"REDIAL", "R"},
-    {"FLASH", "F"},         {"LINE-VOL-UP", "L+"},   {"LINE-VOL-DOWN", "L-"},
+    {"DIAL", "D"},           {"ANSWER/HANG-UP", "A"},   {"REDIAL", "R"},
+    {"FLASH", "F"},          {"LINE-VOL-UP", "L+"},     {"LINE-VOL-DOWN", "L-"},
     {"RINGER-VOL-UP", "V+"}, {"RINGER-VOL-DOWN", "V-"}, {"HOLD", "H"},
 };
 
@@ -53,7 +53,8 @@ int main(int argc, char **argv) {
     }
     db_init(1);
     db_clear_area(IR_AREA);
-    bool ok = store({IR_DEVICE_PREFIX, 0}, text("RINGLET")) && store({IR_DEVICE_PREFIX, 1}, text("REZ"));
+    bool ok =
+        store({IR_DEVICE_PREFIX, 0}, text("RINGLET")) && store({IR_DEVICE_PREFIX, 1}, text("REZ"));
     int n = 0;
     for (const Fn &f : kRinglet) ok = ok && store({0, uint8_t(n++)}, function(f.name, f.command));
     n = 0;

@@ -64,9 +64,17 @@ TEST_F(Codec, ACleanCarrierDecodesToBurstsAndEncodesBack) {
     EXPECT_EQ(ir_is_carrier(s.w.data(), s.n()), 1);
     uint32_t *sig = ir_decode(s.w.data(), s.n());
     ASSERT_NE(sig, nullptr);
-    const std::vector<uint32_t> expect = {1,          11,   90,          15,   IR_BURST,
-                                          1000,       IR_BURST | 16, 2075, IR_BURST | 16,
-                                          2075,       IR_LAST_BURST | 16};
+    const std::vector<uint32_t> expect = {1,
+                                          11,
+                                          90,
+                                          15,
+                                          IR_BURST,
+                                          1000,
+                                          IR_BURST | 16,
+                                          2075,
+                                          IR_BURST | 16,
+                                          2075,
+                                          IR_LAST_BURST | 16};
     EXPECT_EQ(std::vector<uint32_t>(sig, sig + sig[1]), expect);
     int nwords = 0;
     const uint32_t *bits = ir_encode(sig, int(sig[1]), &nwords);

@@ -24,7 +24,8 @@ std::vector<unsigned> g_pauses;
 int g_send_result = 1;
 
 int fake_send(uint8_t flags, uint8_t type, const uint8_t *data, int n) {
-    g_packets.push_back({flags, type, std::string(reinterpret_cast<const char *>(data), size_t(n))});
+    g_packets.push_back(
+        {flags, type, std::string(reinterpret_cast<const char *>(data), size_t(n))});
     return g_send_result;
 }
 void fake_pause(unsigned ms) {
@@ -74,9 +75,9 @@ struct IrMenus : NotebookTest {
         return m;
     }
     static void put(const Bytes &key, const Bytes &msg) {
-        ASSERT_EQ(db_store(IR_AREA, key.data(), int(key.size()), msg.data(), int(msg.size()), "",
-                           "", 0),
-                  DB_OK);
+        ASSERT_EQ(
+            db_store(IR_AREA, key.data(), int(key.size()), msg.data(), int(msg.size()), "", "", 0),
+            DB_OK);
     }
     static Bytes get(const Bytes &key) {
         uint8_t *buf = nullptr;
@@ -92,7 +93,8 @@ struct IrMenus : NotebookTest {
     // Device 2 "TV" with n functions F0.. (with a small signal each).
     static void tv(int n) {
         put({IR_DEVICE_PREFIX, 2}, text("TV"));
-        for (int f = 0; f < n; f++) put({2, uint8_t(f)}, function("F" + std::to_string(f), "", signal()));
+        for (int f = 0; f < n; f++)
+            put({2, uint8_t(f)}, function("F" + std::to_string(f), "", signal()));
     }
     static Bytes signal() {
         const uint32_t sig[5] = {1, 5, 10, 3, IR_LAST_BURST | 2};
@@ -162,7 +164,8 @@ TEST_F(IrMenus, TheLimitsOfDevicesAndFunctions) {
     run(keys("2") + keys("1") + keys("8") + keys("8") + keys("8"));
     EXPECT_GE(win.beeps, 1);
     EXPECT_FALSE(has({2, IR_MAX_FUNCTIONS}));
-    for (int d = 3; d < IR_MAX_DEVICES; d++) put({IR_DEVICE_PREFIX, uint8_t(d)}, text("D" + std::to_string(d)));
+    for (int d = 3; d < IR_MAX_DEVICES; d++)
+        put({IR_DEVICE_PREFIX, uint8_t(d)}, text("D" + std::to_string(d)));
     EXPECT_EQ(learnir_new_number(IR_DEVICE_PREFIX, IR_MAX_DEVICES), -1);
     win.beeps = 0;
     run(keys("1") + keys("8") + keys("8"));
@@ -315,9 +318,15 @@ TEST_F(IrMenus, DialTextsBecomePackets) {
         {"555 12x3.tail", 1, {"D555123."}, {}, 9},
         {"tone 12 Pause 3", 1, {"DTONE12PAUSE3."}, {}, 15},
         {"123456789012345", 1, {"D12345678901.", "D2345."}, {3000}, 15},
-        {"PAUSEPAUSEPAUSEPAUSEPAUSE1234WAIT", 1, {"DPAUSEPAUSEPAUSEPAUSEPAUSE1234.", "DWAIT."},
-         {3000}, 33},
-        {"PAUSEPAUSEPAUSEPAUSEPAUSE12TONE", 1, {"DPAUSEPAUSEPAUSEPAUSEPAUSE12.", "DTONE."}, {3000},
+        {"PAUSEPAUSEPAUSEPAUSEPAUSE1234WAIT",
+         1,
+         {"DPAUSEPAUSEPAUSEPAUSEPAUSE1234.", "DWAIT."},
+         {3000},
+         33},
+        {"PAUSEPAUSEPAUSEPAUSEPAUSE12TONE",
+         1,
+         {"DPAUSEPAUSEPAUSEPAUSEPAUSE12.", "DTONE."},
+         {3000},
          31},
         {"123456789012345", -1, {"D12345678901.", "D12345678901."}, {1000}, 15},
     };

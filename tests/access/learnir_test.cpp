@@ -83,8 +83,12 @@ TEST(IrReplies, TheReplyMachineAsByteStreams) {
         {"bad sums", {bad}, 0, IR_ERR_CHECK, IR_R_ACK, -1},
         {"noise", {{0x55}}, 0, IR_ERR_NOISE, 0, -1},
         {"noise then good", {{0x55, 0x66}, reply(0x80, IR_R_XON, 3)}, 1, IR_ERR_NOISE, IR_R_XON, 3},
-        {"bytes while ready are ignored", {reply(0x80, IR_R_ACK, 4), reply(0x80, IR_R_XOFF, 5)}, 1,
-         0, IR_R_ACK, 4},
+        {"bytes while ready are ignored",
+         {reply(0x80, IR_R_ACK, 4), reply(0x80, IR_R_XOFF, 5)},
+         1,
+         0,
+         IR_R_ACK,
+         4},
     };
     for (const Case &c : cases) {
         IrReply r;

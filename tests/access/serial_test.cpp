@@ -83,15 +83,16 @@ TEST_F(OutputStream, LineEndsFollowAutoLineFeed) {
         std::string in, out;
     };
     const Case cases[] = {
-        {true, "A\rB", "A\r\nB"},   {true, "A\r", "A\r\n"},     {true, "A\r\nB", "A\r\nB"},
-        {true, "\nA", "\nA"},       {false, "A\r\nB", "A\rB"},  {false, "\nA\n", "\nA\n"},
+        {true, "A\rB", "A\r\nB"},    {true, "A\r", "A\r\n"},      {true, "A\r\nB", "A\r\nB"},
+        {true, "\nA", "\nA"},        {false, "A\r\nB", "A\rB"},   {false, "\nA\n", "\nA\n"},
         {false, "A\r\r\n", "A\r\r"}, {false, "\r\n\r\n", "\r\r"},
     };
     for (const Case &c : cases) {
         typed.clear();
         status.set_bit(133, 7, c.auto_lf);
         EXPECT_EQ(send(c.in), 0);  // INTERNAL answers 0
-        EXPECT_EQ(out(), c.out) << "auto LF " << c.auto_lf << " on " << testing::PrintToString(c.in);
+        EXPECT_EQ(out(), c.out) << "auto LF " << c.auto_lf << " on "
+                                << testing::PrintToString(c.in);
     }
 }
 
@@ -103,9 +104,9 @@ TEST_F(OutputStream, TheCharacterSetMapsBytes) {
         uint8_t in, out;
     };
     const Case cases[] = {
-        {false, 199, 128}, {false, 249, 130}, {false, 223, 223}, {false, 32, 32},
-        {false, 172, 170}, {false, 0xF0, 0x80}, {true, 0xF0, 0x80},
-        {true, 199, 199},  {true, 249, 249},  {false, 'a', 'a'},
+        {false, 199, 128}, {false, 249, 130},   {false, 223, 223},  {false, 32, 32},
+        {false, 172, 170}, {false, 0xF0, 0x80}, {true, 0xF0, 0x80}, {true, 199, 199},
+        {true, 249, 249},  {false, 'a', 'a'},
     };
     for (const Case &c : cases) {
         typed.clear();
@@ -204,9 +205,9 @@ TEST_F(OutputStream, SerialTextRunSendsUpToTheNextItem) {
         bool sent;
     };
     const Case cases[] = {
-        {HOST_IBM, 1, true, true},        {HOST_INTERNAL, 1, true, true},
-        {HOST_NEWER_MAC, 0, true, true},  {HOST_NEWER_MAC, 1, true, false},
-        {HOST_IBM, 0, true, false},       {HOST_INTERNAL, 1, false, false},
+        {HOST_IBM, 1, true, true},       {HOST_INTERNAL, 1, true, true},
+        {HOST_NEWER_MAC, 0, true, true}, {HOST_NEWER_MAC, 1, true, false},
+        {HOST_IBM, 0, true, false},      {HOST_INTERNAL, 1, false, false},
     };
     for (const Case &c : cases) {
         host(c.host);
@@ -215,7 +216,7 @@ TEST_F(OutputStream, SerialTextRunSendsUpToTheNextItem) {
         uint8_t *p = serial_text_run(msg, c.ibm);
         EXPECT_EQ(p, msg + 4);  // after SERIAL MARKER
         p = serial_text_run(p, c.ibm);
-        EXPECT_EQ(p, msg + 5);  // at the item of another function
+        EXPECT_EQ(p, msg + 5);                                // at the item of another function
         EXPECT_EQ(serial_text_run(msg + 8, c.ibm), msg + 9);  // the end
     }
     // Only the INTERNAL cases typed anything (IBM and the MACs go to the closed port).
