@@ -449,10 +449,21 @@ void function_menu(bool add_first) {
     snprintf(s_fn_title, sizeof s_fn_title, prompt_text(P_FUNCTION_TITLE),
              device_name(learnir_device).c_str());
     if (add_first) {
-        // The new device's first function is asked for before the menu shows.
+        // The new device's first function is asked for before the menu shows, over the
+        // function menu; the device menu is put back for menu_run to return to.
+        const DevMenuRow *table = menutab;
+        int rows = menu_rows, first = menu_first;
+        char title[MAX_MENU_MSG + 1];
+        memcpy(title, menu_title, sizeof title);
         menutab = kFunctionMenu;
         menu_rows = 8;
+        menu_first = 0;
+        menu_set_title(s_fn_title);
         add_function(ME_ACTIVATE, 0x00);
+        menutab = table;
+        menu_rows = rows;
+        menu_first = first;
+        menu_set_title(title);
     }
     menu_run(kFunctionMenu, 8, s_fn_title, 1, 1, 0);
 }

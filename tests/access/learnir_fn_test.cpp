@@ -117,6 +117,11 @@ TEST_F(IrMenus, AddADeviceAndAFunctionWithoutSignal) {
     EXPECT_EQ(get({2, 0}), function("POWER", ""));
     EXPECT_EQ(learnir_device, 2);
     EXPECT_EQ(learnir_function, 0);
+    // The function menu's OK goes back to the device menu: its Device row steps on.
+    run(keys("1") + name_entry("vcr") + name_entry("play") + no() + keys("8") + keys("5") +
+        keys("8"));
+    EXPECT_EQ(learnir_device, 0);  // 3, on to 0
+    EXPECT_EQ(get({3, 0}), function("PLAY", ""));
     char name[16];
     EXPECT_EQ(learnir_find_device_link(2, name), 1);
     EXPECT_STREQ(name, "TV");
