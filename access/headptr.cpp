@@ -102,17 +102,21 @@ void clear_counters() {
     std::memset(s.dwell, 0, sizeof s.dwell);
 }
 
+// The display's place in the face, whose points the hit tests take.
+constexpr int DISP_X0 = SCREEN_RIGHT - 640, DISP_Y0 = SCREEN_BOTTOM - 240;
+
 void display_cell(int x, int y) {
     int dx = x - 192, dy = y * 24 / 30;
+    int fx = dx + DISP_X0, fy = dy + DISP_Y0;
     KeyHighlight box;
     int cell = -1;
     if (in_menu) {
-        cell = menu_hit_test(dx, dy, &box);
+        cell = menu_hit_test(fx, fy, &box);
     } else if (wp_shown_count) {
-        cell = wp_hit_test(dx, dy, &box);
+        cell = wp_hit_test(fx, fy, &box);
     } else if (status.get(10, 1, 2) == 2 &&
                (status.bit(31, 7) || (status.bit(31, 6) && act_dynamic >= 0))) {
-        cell = act_list_hit(dx, dy, &box);
+        cell = act_list_hit(fx, fy, &box);
     }
     if (cell != s.cell) {
         if (cell >= 0 && status.bit(39, 6))

@@ -192,6 +192,28 @@ TEST_F(HeadPointer, TheEdgesLightAColumnOrTheBottomRow) {
     EXPECT_EQ(lit(15), 0xFF);
 }
 
+TEST_F(HeadPointer, InAMenuTheCellIsTheRowUnderThePointer) {
+    static const DevMenuRow rows[2] = {
+        {menu_noop_item, P_OK, 0x00, 1, 7},
+        {menu_noop_item, P_CANCEL, 0x26, 9, MS_PAGE_END},
+    };
+    menutab = rows;
+    menu_rows = 2;
+    menu_first = 0;
+    in_menu = 1;
+    adjust(1, 1);
+    // Face point (150, 80) over the first row: display (100, 58).
+    mouse_to(100 + 192, 73);
+    EXPECT_EQ(headptr_cell(), 128);
+    EXPECT_EQ(headptr_state().draw_x, 100);
+    // Face point (640, 252) over Cancel (column 6, row 2): display (590, 230).
+    mouse_to(590 + 192, 288);
+    EXPECT_EQ(headptr_cell(), 129);
+    mouse_to(100 + 192, 235);  // between the rows of the first column
+    EXPECT_EQ(headptr_cell(), -1);
+    in_menu = 0;
+}
+
 TEST_F(HeadPointer, DwellSelectsOnTheThirteenthTick) {
     adjust(1, 1);
     status.set(46, 0, 5, 2);  // acceptance time 100: half is 50
