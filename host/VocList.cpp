@@ -167,8 +167,7 @@ void vl_put_text(const char *text) {
     std::string t(text, strnlen(text, kPutTextMax));
     // The text also replaces the clipboard's content, as every report's text always has.
     std::string error;
-    if (!plat_clipboard_set(t.data(), t.size(), &error))
-        app_message_box(error.c_str(), "", PMB_OK);
+    if (!plat_clipboard_set(t.data(), t.size(), &error)) app_message_box(error.c_str(), "", PMB_OK);
     if (vl_richedit) vl_richedit->replace_sel(t);
 }
 
@@ -241,7 +240,8 @@ Notice *vl_notice_open(Notice *notice, const char *text, const char *extra) {
 }
 
 Notice *vl_notice_wait(const char *text) {
-    Notice *n = text ? vl_notice_open(nullptr, text, kClearing) : vl_notice_open(nullptr, kClearing, nullptr);
+    Notice *n = text ? vl_notice_open(nullptr, text, kClearing)
+                     : vl_notice_open(nullptr, kClearing, nullptr);
     vl_set_cursor(IDC_WAIT);
     return n;
 }

@@ -1,12 +1,12 @@
 // Saving the Vocabulary Display as a document, and the word processor that opens it.
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "host/VocList.h"
 #include "host/quorvel.h"

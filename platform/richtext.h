@@ -136,7 +136,9 @@ class RichText {
 
     // The range's text, a picture as one space.
     std::string text_range(long start, long end) { return range(start, end).text; }
-    std::string write(long start, long end, int format) { return rt_write(range(start, end), format); }
+    std::string write(long start, long end, int format) {
+        return rt_write(range(start, end), format);
+    }
 };
 
 // Making and destroying the control: the GTK back end makes a view in the window's face
