@@ -142,6 +142,8 @@ GtkRichText::GtkRichText() {
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll_), GTK_POLICY_NEVER,
                                    GTK_POLICY_ALWAYS);
     gtk_widget_set_size_request(scroll_, FACE_W, FACE_H);
+    // The bar always shows, as a bar, not as an overlay that comes and goes.
+    gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(scroll_), FALSE);
     view_ = gtk_text_view_new();
     buf_ = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view_));
     gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view_), GTK_WRAP_WORD);
@@ -299,7 +301,8 @@ void GtkRichText::on_clipboard(GtkTextView *v, gpointer self) {
 // Our own caret for the 4-pixel kinds, drawn over the view.
 gboolean GtkRichText::on_draw_after(GtkWidget *w, cairo_t *cr, gpointer self) {
     GtkRichText *s = static_cast<GtkRichText *>(self);
-    if (s->caret_ == RT_CARET_LINE || !gtk_widget_has_focus(w)) return FALSE;
+    // Losing the focus takes this caret away (the owner sets the line caret then).
+    if (s->caret_ == RT_CARET_LINE) return FALSE;
     GtkTextIter it;
     gtk_text_buffer_get_iter_at_mark(s->buf_, &it, gtk_text_buffer_get_insert(s->buf_));
     GdkRectangle r;
