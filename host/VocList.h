@@ -6,7 +6,11 @@
 
 #include "platform/richtext.h"
 
+class Notice;
 class SaveUnder;
+struct VlKeyNode;
+struct VlActivity;
+struct VlKeyLink;
 
 // Null while no display exists.
 extern RichText *vl_richedit;
@@ -23,6 +27,23 @@ extern int vl_key_background;
 extern long vl_body_start;
 // The whole face, kept before a dialog or the display covers it.
 extern SaveUnder vl_device_picture;
+// The main window may paint the face (0 while the display covers it).
+extern int vl_paint_device;
+// Where the overlay picture stands in the Core Key Assignments report.
+extern long vl_overlay_pos;
+// Write with Icons' phrase marks (-1 unset) and its plural request (F8).
+extern long vl_phrase_start, vl_phrase_end;
+extern int vl_plural_pending;
+
+// A recording the report on display found, for Play WAV File.
+struct WavEntry {
+    uint8_t code[6];  // icon numbers, or activity high, low, frame, key
+    uint32_t count;   // code bytes used; 0 ends the list
+    uint32_t letter;  // 'M' a sequence or icon, 'A' an activity key
+    char name[33];
+};
+enum { WAV_LIST_SIZE = 100 };
+extern WavEntry vl_wav_list[WAV_LIST_SIZE];
 // Write with Icons' "Core Only" choice.
 extern int wwi_core_only;
 
@@ -42,8 +63,30 @@ void vl_menu_gray_device_items();
 // Sets the menu items and the accelerator table for display mode (1) or device mode (0).
 void vl_menu_set_display_mode(int on);
 
-// Puts text at the caret of the display (in place of the selection).
+// A new control (null when none can be made); the report state starts again.
+RichText *vl_create_richedit();
+// Puts text at the caret of the display (in place of the selection), at most 8191
+// characters; the text is also left on the clipboard.
 void vl_put_text(const char *text);
+// A key picture at the caret: the caret's index before it when nothing was selected, else
+// -1. vl_put_cell is the same without a label.
+long vl_put_icon(const char *label, const char *icon);
+long vl_put_cell(const char *icon);
+// Replaces the display by a fresh control, asking to save an edited writable one first:
+// the new control, or null when the user cancelled (the old one stays).
+RichText *vl_clear_display();
+// The device notices shown while a report is built.
+Notice *vl_notice_open(Notice *notice, const char *text, const char *extra);
+Notice *vl_notice_wait(const char *text);
+void vl_notice_close(Notice *notice);
+// The display point of the overlay picture, of a key on it (the right edge of its cell and
+// its top), and the key location under a point (-1 outside the picture).
+int vl_overlay_x();
+int vl_overlay_y();
+void vl_key_origin(int key, int *x, int *y);
+int vl_key_at_point(int x, int y);
+// The caret that shows the phrase marks.
+void vl_show_caret();
 // The caret's character index when nothing is selected, else -1.
 long vl_caret_pos();
 // Prepares an empty writable display for a report: the control, or null.
@@ -65,8 +108,43 @@ int vl_wav_count();
 void vl_play_wav_dialog();
 // The vocabulary look-up of the Find dialog's text; 1 when something was found.
 int vl_find_vocab_text(const char *text, int whole_word, int match_case);
-// The display control's procedure: msg is the find message with lparam the record.
+// Messages of the display control's procedure. Keys carry the X keysym in wparam and the
+// PK_* modifiers in lparam; characters the Windows-1252 byte in wparam; mouse messages
+// x | y << 16 in lparam; WM_COMMAND the command id in wparam.
+enum : unsigned {
+    WM_KILLFOCUS = 0x0008,
+    WM_KEYDOWN = 0x0100,
+    WM_CHAR = 0x0102,
+    WM_COMMAND = 0x0111,
+    WM_MOUSEMOVE = 0x0200,
+    WM_LBUTTONDOWN = 0x0201,
+    WM_LBUTTONUP = 0x0202,
+    WM_LBUTTONDBLCLK = 0x0203,
+    WM_RBUTTONDOWN = 0x0204,
+    WM_RBUTTONUP = 0x0205,
+};
+// The display control's procedure (the find message with lparam the record, or one of the
+// above): 1 when the message was taken, 0 when it goes on to the control.
 long vl_control_proc(unsigned msg, uintptr_t wparam, intptr_t lparam);
+
+// The reports (1 when they wrote something) and the key details they offer.
+int vl_report_core_keys(RichText *display);
+int vl_report_activity(VlActivity *activity, RichText *display, int full);
+int vl_report_core_sequences(int command);
+int vl_report_dynamic_activities(int command);
+// The activity the Activities dialog chose, for the Specific Activity report.
+extern VlActivity *vl_chosen_activity;
+void vl_free_keys();
+void vl_free_activities();
+VlKeyNode *vl_find_key(int location);
+void vl_icon_info(VlKeyNode *node, int in_document, int *count);
+VlKeyLink *vl_find_link(long index, VlActivity **activity);
+void vl_activity_key_info(long index, VlActivity *activity, VlKeyLink *link, int in_document,
+                          int *count);
+// The Icon Rationale dialog (117) for a key of the overlay picture.
+void vl_icon_rationale_dialog(VlKeyNode *node);
+// Write with Icons typing: 1 when it took the character.
+int wwi_type_char(int ch);
 
 // Write with Icons: the options dialog (121), answering 1 for OK, else 0, and the reset
 // of the writing state.

@@ -1,7 +1,6 @@
-// Seams until the Vocabulary Display is built: no display is ever made, so it is never
-// shown, there is nothing to close or free, the menu keeps the states it has, no report or
-// dialog runs and nothing is found. Where a control exists (the tests give one), text and
-// the caret act on it as the display does.
+// Seams until the reports, the key details, Write with Icons, the vocabulary look-up and
+// the vocabulary-building commands are built: no report or dialog runs, nothing is found,
+// typing goes to the display unchanged and no dump is written or read.
 
 #include <cstring>
 #include <string>
@@ -10,44 +9,6 @@
 #include "host/quorvel.h"
 #include "platform/msgbox.h"
 
-int vl_is_up() {
-    return vl_shown;
-}
-void vl_toggle() {}
-void vl_close(int final_close) {
-    (void)final_close;
-}
-void vl_shutdown() {}
-void vl_menu_set_display_mode(int on) {
-    (void)on;
-}
-
-void vl_put_text(const char *text) {
-    if (bVocabDisplayDisabled || !vl_richedit || !text) return;
-    // The clipboard block holds 8192 bytes.
-    vl_richedit->replace_sel(std::string(text, strnlen(text, 8191)));
-}
-long vl_caret_pos() {
-    if (!vl_richedit) return -1;
-    long s, e;
-    vl_richedit->get_sel(&s, &e);
-    return s == e ? s : -1;
-}
-RichText *vl_refresh() {
-    return vl_richedit;
-}
-void vl_enter(int select_top) {
-    if (!vl_richedit) return;
-    if (select_top) vl_richedit->set_sel(0, 0);
-    vl_shown = 1;
-}
-void vl_set_cursor(int which) {
-    (void)which;
-}
-int vl_display_options(int command) {
-    (void)command;
-    return 0;
-}
 int vl_area_lacks_vocab(int kind) {
     (void)kind;
     return 1;
@@ -58,22 +19,55 @@ void vl_activities_dialog(int command) {
 void vl_core_icons_dialog(int command) {
     (void)command;
 }
-int vl_wav_count() {
-    return 0;
-}
 void vl_play_wav_dialog() {}
 int vl_find_vocab_text(const char *text, int whole_word, int match_case) {
     (void)text, (void)whole_word, (void)match_case;
     return 0;
 }
-// Only the find message is answered yet: it runs the search.
-long vl_control_proc(unsigned msg, uintptr_t wparam, intptr_t lparam) {
-    (void)wparam;
-    if (msg == uFindMsg && lparam) app_find_next(reinterpret_cast<FindRecord *>(lparam));
+// No report is written yet, so there are no key or activity lists and no key details.
+int vl_report_core_keys(RichText *display) {
+    (void)display;
     return 0;
+}
+int vl_report_activity(VlActivity *activity, RichText *display, int full) {
+    (void)activity, (void)display, (void)full;
+    return 0;
+}
+int vl_report_core_sequences(int command) {
+    (void)command;
+    return 0;
+}
+int vl_report_dynamic_activities(int command) {
+    (void)command;
+    return 0;
+}
+void vl_free_keys() {}
+void vl_free_activities() {}
+VlKeyNode *vl_find_key(int location) {
+    (void)location;
+    return nullptr;
+}
+void vl_icon_info(VlKeyNode *node, int in_document, int *count) {
+    (void)node, (void)in_document, (void)count;
+}
+VlKeyLink *vl_find_link(long index, VlActivity **activity) {
+    (void)index, (void)activity;
+    return nullptr;
+}
+void vl_activity_key_info(long index, VlActivity *activity, VlKeyLink *link, int in_document,
+                          int *count) {
+    (void)index, (void)activity, (void)link, (void)in_document, (void)count;
+}
+void vl_icon_rationale_dialog(VlKeyNode *node) {
+    (void)node;
 }
 
 int wwi_options_proc() {
+    return 0;
+}
+// Typed characters go to the display unchanged.
+int wwi_type_char(int ch) {
+    (void)ch;
     return 0;
 }
 void wwi_reset() {}

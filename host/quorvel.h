@@ -87,6 +87,17 @@ int app_on_find_message(unsigned msg, uintptr_t wparam, intptr_t lparam);
 void app_open_in_word_processor(int mode, const char *file);
 int app_save_display(int open_after);
 int app_choose_word_processor(char *buf);
+// The ".RTF" registration: 1 with its program (a host path) in buf, else 0 (buf empty);
+// recording answers 1 when recorded.
+int app_get_rtf_association(char *buf);
+int app_set_rtf_association(const char *path);
+// The desktop's default word processor into buf, recorded without asking; asking, the user
+// may choose another one instead (then 1, buf holding the choice, empty when none was made).
+int app_find_word_processor(char *buf, int ask);
+// The argument vector that opens file (none: the program alone) in the word processor: the
+// desktop entry's command when the program is the desktop's default, else {program, file}.
+std::vector<std::string> app_word_processor_command(const std::string &program,
+                                                    const std::string &file);
 
 // ---- screen capture and the graphics program ----
 // Program paths are host paths of at most PROGRAM_PATH_SIZE - 1 bytes; the registry
@@ -98,6 +109,9 @@ extern unsigned bAssocFound;
 // The program of a registration value "<program> ^.EXT": the text before '^', trailing
 // blanks dropped, %VAR% expanded. False when that is not an executable regular file.
 bool app_program_of_registration(const std::string &value, std::string *program);
+// The desktop's default application for a MIME type (xdg-mime): the Name= (Windows-1252)
+// and the Exec= line of its desktop entry; false when there is none.
+bool app_default_application(const char *mime, std::string *name, std::string *exec);
 // Writes the face as ScreenCapture/SCREENDUMP.BMP (recorded as "BMPfile"); 1 when written.
 int app_screen_capture();
 // 1 with the registered ".BMP" program in buf, else 0 (buf empty).

@@ -43,15 +43,16 @@ void info_box(const char *text) {
     app_message_box(text, app_class_name().c_str(), PMB_OK | PMB_ICONINFORMATION);
 }
 
-// The Name= of the desktop's default application for BMP pictures (Windows-1252), or
-// empty when it cannot be told.
-std::string default_bmp_application_name() {
+}  // namespace
+
+bool app_default_application(const char *mime, std::string *name, std::string *exec) {
+    name->clear();
+    exec->clear();
     std::string id;
-    if (!plat_run_for_output({"xdg-mime", "query", "default", "image/bmp"}, id, 4096, 5000))
-        return "";
+    if (!plat_run_for_output({"xdg-mime", "query", "default", mime}, id, 4096, 5000)) return false;
     while (!id.empty() && (id.back() == '\n' || id.back() == '\r' || id.back() == ' '))
         id.pop_back();
-    if (!path_is_plain_name(id.c_str())) return "";
+    if (!path_is_plain_name(id.c_str())) return false;
     std::string dirs = xdg_data_home();
     const char *sys = getenv("XDG_DATA_DIRS");
     dirs += ":";
@@ -72,17 +73,18 @@ std::string default_bmp_application_name() {
             std::string line = text.substr(p, q - p);
             p = q + 1;
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (!line.empty() && line[0] == '[')
+            if (!line.empty() && line[0] == '[') {
                 in_entry = line == "[Desktop Entry]";
-            else if (in_entry && line.compare(0, 5, "Name=") == 0 && line.size() > 5)
-                return utf8_to_cp1252(line.substr(5));
+            } else if (in_entry && line.compare(0, 5, "Name=") == 0 && name->empty()) {
+                *name = utf8_to_cp1252(line.substr(5));
+            } else if (in_entry && line.compare(0, 5, "Exec=") == 0 && exec->empty()) {
+                *exec = line.substr(5);
+            }
         }
-        return "";
+        return true;
     }
-    return "";
+    return false;
 }
-
-}  // namespace
 
 bool app_program_of_registration(const std::string &value, std::string *program) {
     // The value reads "<program> ^.EXT"; the program's path may hold spaces.
@@ -146,7 +148,8 @@ int find_paint_program(char *buf, int ask) {
     std::string opener = app_find_on_path("xdg-open");
     if (opener.empty() || !copy_path(buf, opener)) return 0;
     if (!ask) return set_bmp_program(buf);
-    std::string app = default_bmp_application_name();
+    std::string app, exec;
+    app_default_application("image/bmp", &app, &exec);
     std::string text = "Screen print bitmap will be displayed in the " +
                        (app.empty() ? std::string("default") : app) +
                        " graphics program.\n\nDo you want to choose your own graphics program "

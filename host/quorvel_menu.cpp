@@ -10,11 +10,10 @@ namespace {
 // Menu commands whose actions do not exist yet. They are shown grayed and do nothing, so
 // nothing pretends to work; each is taken off this list when its action is built.
 const int kNotBuilt[] = {
-    32700, 32701, 32702, 32703, 32705,                                     // File
     32707, 32708, 32709, 32710, 32711, 32712, 32713, 32714,                // Edit
     32718, 32779,                                                          // Tools
     32772, 32773, 32776, 32775, 32774, 32777, 32778,                       // Keyboard Overlay
-    32720, 32722, 32730, 32731, 32732, 32733, 32734, 32735, 32728, 32706,  // Display
+    32722, 32730, 32731, 32732, 32733, 32734, 32735, 32728, 32706,  // Display
     32724, 32727, 32751, 32761, 32723, 32762, 32743, 32763,                // Vocabulary
     32740, 32742, 32744, 32746, 32747, 32748, 32749, 32750, 32758, 32759,  // no menu row
     32760,

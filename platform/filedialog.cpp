@@ -23,12 +23,15 @@ void plat_set_file_dialog(FileDialogBackend *b) {
     g_backend.store(b);
 }
 
-std::string plat_save_file_dialog(const SaveFileRequest &req) {
+std::string plat_save_file_dialog(const SaveFileRequest &req, int *chosen) {
+    int ignored;
+    if (!chosen) chosen = &ignored;
+    *chosen = req.filter_index;
     FileDialogBackend *b = g_backend.load();
     if (!b || plat_dialogs_answering_at_once()) return g_none.save(req);
     if (plat_main_thread() != 0 && !plat_on_main_thread() && !dynamic_cast<FakeFileDialog *>(b))
         return std::string();
-    return b->save(req);
+    return b->save_choose(req, chosen);
 }
 
 std::string plat_open_file_dialog(const OpenFileRequest &req) {
@@ -58,6 +61,15 @@ std::string FakeFileDialog::open(const OpenFileRequest &req) {
 std::string FakeFileDialog::save(const SaveFileRequest &req) {
     requests.push_back(req);
     return take_answer(answers);
+}
+
+std::string FakeFileDialog::save_choose(const SaveFileRequest &req, int *chosen) {
+    *chosen = req.filter_index;
+    if (!filter_answers.empty()) {
+        *chosen = filter_answers.front();
+        filter_answers.erase(filter_answers.begin());
+    }
+    return save(req);
 }
 
 std::vector<std::string> plat_open_files_dialog(const OpenFilesRequest &req) {

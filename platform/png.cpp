@@ -20,8 +20,9 @@ void chunk(std::vector<uint8_t> &out, const char *type, const std::vector<uint8_
 }
 }  // namespace
 
-bool png_write_rgb(const std::string &host_path, int w, int h, const uint32_t *px) {
-    if (w <= 0 || h <= 0) return false;
+bool png_encode_rgb(int w, int h, const uint32_t *px, std::vector<uint8_t> &out) {
+    out.clear();
+    if (w <= 0 || h <= 0 || !px) return false;
     std::vector<uint8_t> raw;
     raw.reserve(size_t(h) * (size_t(w) * 3 + 1));
     for (int y = 0; y < h; y++) {
@@ -37,7 +38,7 @@ bool png_write_rgb(const std::string &host_path, int w, int h, const uint32_t *p
     std::vector<uint8_t> z(zlen);
     if (compress2(z.data(), &zlen, raw.data(), uLong(raw.size()), 6) != Z_OK) return false;
     z.resize(zlen);
-    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<uint8_t> ihdr;
     put32(ihdr, uint32_t(w));
     put32(ihdr, uint32_t(h));
@@ -45,5 +46,10 @@ bool png_write_rgb(const std::string &host_path, int w, int h, const uint32_t *p
     chunk(out, "IHDR", ihdr);
     chunk(out, "IDAT", z);
     chunk(out, "IEND", {});
-    return file_write_atomic(host_path, out.data(), out.size());
+    return true;
+}
+
+bool png_write_rgb(const std::string &host_path, int w, int h, const uint32_t *px) {
+    std::vector<uint8_t> out;
+    return png_encode_rgb(w, h, px, out) && file_write_atomic(host_path, out.data(), out.size());
 }

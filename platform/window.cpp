@@ -83,6 +83,9 @@ void plat_menu_append(int p, int id, const std::string &l) {
 void plat_accel_set(const std::vector<Accel> &t) {
     if (B()) B()->accel_set(t);
 }
+void plat_window_set_busy_cursor(bool on) {
+    if (B()) B()->set_busy_cursor(on);
+}
 
 namespace {
 std::atomic<bool> g_terminating{false};

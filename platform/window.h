@@ -73,6 +73,8 @@ public:
     virtual void accel_set(const std::vector<Accel> &table) = 0;
     // A beep: kind 0 the default sound, 1 the exclamation. Main thread only, like the rest.
     virtual void plat_beep(int kind) {}
+    // The wait cursor over the window (on), else the standard arrow.
+    virtual void set_busy_cursor(bool on) {}
 };
 void plat_set_window(WindowBackend *b);
 WindowBackend *plat_window_backend();  // nullptr when none
@@ -110,6 +112,7 @@ void plat_menu_delete(int id);
 void plat_menu_append(int popup_index, int id, const std::string &label);
 // The active accelerator table.
 void plat_accel_set(const std::vector<Accel> &table);
+void plat_window_set_busy_cursor(bool on);
 
 // SIGTERM and SIGHUP, delivered on the main thread (the GTK back end watches them).
 void plat_on_terminate(void (*handler)());
@@ -169,12 +172,13 @@ public:
     }
     void accel_set(const std::vector<Accel> &t) override { accels = t; }
     void plat_beep(int kind) override { ++beeps, ++(kind ? beeps_exclamation : beeps_default); }
+    void set_busy_cursor(bool on) override { busy = on; }
 
     struct Appended {
         int popup, id;
         std::string label;
     };
-    bool created = false, create_ok = true, centred = false, shown = true;
+    bool created = false, create_ok = true, centred = false, shown = true, busy = false;
     std::string title;
     int pos_x = 0, pos_y = 0, screen_w = 1920, screen_h = 1080;
     int invalidations = 0, paints = 0, presents = 0;

@@ -118,6 +118,12 @@ std::string GtkFileDialog::open(const OpenFileRequest &req) {
 }
 
 std::string GtkFileDialog::save(const SaveFileRequest &req) {
+    int chosen;
+    return save_choose(req, &chosen);
+}
+
+std::string GtkFileDialog::save_choose(const SaveFileRequest &req, int *chosen) {
+    *chosen = req.filter_index;
     GtkWindow *parent = parent_ ? parent_ : active_toplevel();
     std::string title = cp1252_to_utf8(req.title);
     GtkWidget *dlg =
@@ -130,9 +136,26 @@ std::string GtkFileDialog::save(const SaveFileRequest &req) {
 
     set_start_folder(fc, req.start_folder);
     if (!req.filter_pattern.empty()) add_filter(fc, req.filter_name, req.filter_pattern);
+    for (const FileFilter &f : req.filters) add_filter(fc, f.name, f.pattern, f.executables_only);
+    GSList *filters = gtk_file_chooser_list_filters(fc);
+    if (!req.filters.empty()) {
+        if (GSList *first = g_slist_nth(filters, guint(req.filter_index)))
+            gtk_file_chooser_set_filter(fc, GTK_FILE_FILTER(first->data));
+    }
     if (!req.default_name.empty())
         gtk_file_chooser_set_current_name(fc, cp1252_to_utf8(req.default_name).c_str());
-    return run_chooser(dlg);
+    std::string chosen_path;
+    if (!plat_terminating() && gtk_dialog_run(GTK_DIALOG(dlg)) == GTK_RESPONSE_ACCEPT) {
+        if (char *fn = gtk_file_chooser_get_filename(fc)) {
+            chosen_path = fn;
+            g_free(fn);
+        }
+        int at = g_slist_index(filters, gtk_file_chooser_get_filter(fc));
+        if (at >= 0 && !req.filters.empty()) *chosen = at;
+    }
+    g_slist_free(filters);
+    gtk_widget_destroy(dlg);
+    return chosen_path;
 }
 
 std::vector<std::string> GtkFileDialog::open_files(const OpenFilesRequest &req) {

@@ -11,6 +11,7 @@ class GtkFileDialog : public FileDialogBackend {
     explicit GtkFileDialog(GtkWindow *parent = nullptr) : parent_(parent) {}
     void set_parent(GtkWindow *parent) { parent_ = parent; }
     std::string save(const SaveFileRequest &req) override;
+    std::string save_choose(const SaveFileRequest &req, int *chosen) override;
     std::string open(const OpenFileRequest &req) override;
     std::vector<std::string> open_files(const OpenFilesRequest &req) override;
 

@@ -22,6 +22,7 @@
 #include "platform/gtk/dialog_gtk.h"
 #include "platform/gtk/filedialog_gtk.h"
 #include "platform/gtk/picture_gtk.h"
+#include "platform/gtk/richtext_gtk.h"
 #include "platform/gtk/gtk_platform.h"
 #include "platform/msgbox.h"
 #include "platform/pump.h"
@@ -170,6 +171,9 @@ public:
     void plat_beep(int) override {
         if (GdkDisplay *d = gdk_display_get_default()) gdk_display_beep(d);
     }
+    void set_busy_cursor(bool on) override;
+    GtkWidget *box() const { return box_; }
+    void show_instead(GtkWidget *w, bool on);
 
     void flush_dirty();
     void build_submenus();
@@ -418,6 +422,32 @@ gboolean GtkFaceWindow::on_delete(GtkWidget *, GdkEvent *, gpointer self) {
     return TRUE;  // the device side decides; the window stays until it ends
 }
 
+void GtkFaceWindow::set_busy_cursor(bool on) {
+    GdkWindow *gw = win_ ? gtk_widget_get_window(win_) : nullptr;
+    if (!gw) return;
+    GdkCursor *c = on ? gdk_cursor_new_from_name(gdk_window_get_display(gw), "wait") : nullptr;
+    gdk_window_set_cursor(gw, c);
+    if (c) g_object_unref(c);
+}
+
+void GtkFaceWindow::show_instead(GtkWidget *w, bool on) {
+    if (!area_ || !w) return;
+    if (on) {
+        gtk_widget_hide(area_);
+        gtk_widget_show(w);
+    } else {
+        if (gtk_widget_get_visible(w) && win_) gtk_window_set_focus(GTK_WINDOW(win_), nullptr);
+        gtk_widget_hide(w);
+        gtk_widget_show(area_);
+    }
+}
+
+// Keys go to a text view in the face's place (the Vocabulary Display) when it has the focus.
+bool text_view_focused(GtkWidget *win) {
+    GtkWidget *f = win ? gtk_window_get_focus(GTK_WINDOW(win)) : nullptr;
+    return f && GTK_IS_TEXT_VIEW(f) && gtk_widget_get_visible(f);
+}
+
 gboolean GtkFaceWindow::on_key(GtkWidget *w, GdkEventKey *ev, gpointer self) {
     GtkFaceWindow *s = static_cast<GtkFaceWindow *>(self);
     bool down = ev->type == GDK_KEY_PRESS;
@@ -437,6 +467,7 @@ gboolean GtkFaceWindow::on_key(GtkWidget *w, GdkEventKey *ev, gpointer self) {
         // Alt combinations open the menus by their mnemonics.
         if ((mods & PK_ALT) && s->menubar_ && gtk_widget_get_visible(s->menubar_)) return FALSE;
     }
+    if (text_view_focused(s->win_)) return FALSE;
     int ch = 0;
     guint32 uc = gdk_keyval_to_unicode(ev->keyval);
     if (ev->keyval == GDK_KEY_BackSpace) ch = 8;
@@ -768,6 +799,14 @@ bool single_instance(const std::string &class_name, void (*on_raise)()) {
 
 }  // namespace
 
+GtkWidget *gtk_face_box() {
+    return g_window.box();
+}
+
+void gtk_face_show_instead(GtkWidget *w, bool on) {
+    g_window.show_instead(w, on);
+}
+
 void plat_gtk_prepare() {
     gdk_set_allowed_backends("x11");
     // The face is drawn by cairo in memory and nothing draws with OpenGL, yet GDK probes it
@@ -794,6 +833,7 @@ bool plat_gtk_init() {
     gtk_clipboard_install();
     gtk_file_dialog_install(nullptr);  // parented to the active window when it opens
     gtk_picture_loader_install();
+    gtk_richtext_install();
     gtk_dialogs_install(
         [] { return g_face_window ? GTK_WINDOW(g_face_window) : (GtkWindow *)nullptr; });
     plat_set_single_instance_service(single_instance);

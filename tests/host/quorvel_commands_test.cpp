@@ -16,6 +16,7 @@
 
 #include "host/VocList.h"
 #include "host/quorvel.h"
+#include "platform/clipboard.h"
 #include "platform/dialog.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
@@ -27,6 +28,13 @@
 #include "ui/menu.h"
 
 namespace {
+
+// The display control every new display gets: the fixture's own, made fresh.
+FakeRichText *g_control = nullptr;
+RichText *make_control() {
+    *g_control = FakeRichText();
+    return g_control;
+}
 
 const std::string kPrefs =
     "HKEY_LOCAL_MACHINE\\Software\\Talvenor Company\\Kelvador ZAVO\\Preferences";
@@ -49,6 +57,9 @@ class Commands : public ::testing::Test {
         plat_set_window(&win);
         plat_set_msgbox(&box);
         plat_set_dialogs(&dialogs);
+        plat_set_clipboard(&clipboard);
+        g_control = &control;
+        plat_set_richtext_maker({make_control, [](RichText *) {}});
         app_early_init();
         reset_state();
         old_area = globals.Area.value;
@@ -60,6 +71,8 @@ class Commands : public ::testing::Test {
         plat_set_window(nullptr);
         plat_set_msgbox(nullptr);
         plat_set_dialogs(nullptr);
+        plat_set_clipboard(nullptr);
+        plat_set_richtext_maker({});
         setenv("PATH", old_path.c_str(), 1);
         registry().clear();
     }
@@ -106,6 +119,7 @@ class Commands : public ::testing::Test {
     FakeMsgBox box;
     FakeDialogs dialogs;
     FakeRichText control;
+    FakeClipboard clipboard;
     std::string old_path;
     int old_area = 0;
 };
@@ -150,8 +164,6 @@ TEST_F(Commands, CommandTableUnderEveryDisplayState) {
         {32746, ALL, "Load Activities failed!", false, 0},
         {32759, ALL, "Dump Dynamic Activities failed!", false, 0},
         {32752, 0, nullptr, false, 0},
-        {32700, 0, nullptr, false, 0},
-        {32705, 0, nullptr, false, 0},
         {32775, 0, nullptr, false, 0},
         {32717, 0, nullptr, false, 0},
         {32741, 0, nullptr, false, 0},  // no command
@@ -167,6 +179,8 @@ TEST_F(Commands, CommandTableUnderEveryDisplayState) {
             if (st != Absent) vl_richedit = &control;
             vl_shown = st == Shown || st == ReadOnly || st == Disabled;
             vl_read_only = st == ReadOnly;
+            // A shown display took the face when it came.
+            if (vl_shown) vl_device_picture.Save(0, 0, 743, 578);
             bVocabDisplayDisabled = st == Disabled;
             in_menu = st == InMenu;
             vl_icon_scale = 2.5;
@@ -193,8 +207,8 @@ TEST_F(Commands, CommandTableUnderEveryDisplayState) {
             }
             // The invariant: the whole face is kept, after a paint, unless the display
             // covers it.
-            EXPECT_EQ(vl_device_picture.held(), !vl_shown);
             if (!vl_shown) {
+                EXPECT_TRUE(vl_device_picture.held());
                 EXPECT_EQ(vl_device_picture.width(), 743);
                 EXPECT_EQ(vl_device_picture.height(), 578);
                 EXPECT_GT(win.paints, paints);
@@ -209,11 +223,12 @@ TEST_F(Commands, SelectAllAndUndoActOnTheControl) {
     EXPECT_EQ(control.sel_start, 0);
     EXPECT_EQ(control.sel_end, 3);
 
-    control.undo_ok = true;
+    control.set_sel(3, 3);
+    control.replace_sel("d");
     app_menu_command(32707);
     EXPECT_EQ(control.undos, 1);
+    EXPECT_EQ(control.text, "abc");
     EXPECT_TRUE(box.shown.empty());
-    control.undo_ok = false;
     app_menu_command(32707);
     EXPECT_EQ(control.undos, 1);
     ASSERT_EQ(box.shown.size(), 1u);
@@ -409,17 +424,17 @@ TEST_F(Commands, WriteWithIconsPageWithAndWithoutInstructions) {
     app_wwi_start_page();
     const char *first =
         " *\tA space, punctuation, or return at the end of each typed word is "
-        "needed to display the icon(s).\r\n\r\n *\tIf you selected \"Core "
+        "needed to display the icon(s).\n\n *\tIf you selected \"Core "
         "Only\"";
     EXPECT_EQ(control.text.rfind(first, 0), 0u);
     for (const char *part : {"\"Icon Sequence Choices\"", "\"Icons Only (no typed words)\"",
                              "phrases up to 5 words", "WANT + YOU.", "then F8 to indicate"})
         EXPECT_NE(control.text.find(part), std::string::npos) << part;
     const std::string last =
-        "*\tGo to File->Save and Open to save this information for editing or printing.\r\n\r\n ";
+        "*\tGo to File->Save and Open to save this information for editing or printing.\n\n ";
     EXPECT_EQ(control.text.size() - control.text.rfind(last), last.size());
     size_t paragraphs = 0;
-    for (size_t p = 0; (p = control.text.find("\r\n\r\n ", p)) != std::string::npos; p++)
+    for (size_t p = 0; (p = control.text.find("\n\n ", p)) != std::string::npos; p++)
         paragraphs++;
     EXPECT_EQ(paragraphs, 8u);
     EXPECT_EQ(vl_body_start, long(control.text.size()));

@@ -400,9 +400,9 @@ TEST_F(Quorvel, MessageBoxAndWelcome) {
     EXPECT_EQ(nLastMenuCommand, 32738u);
 
     // Commands whose actions are not built do nothing.
-    app_menu_command(32700);
+    app_menu_command(32711);
     EXPECT_EQ(box.shown.size(), 1u);
-    EXPECT_EQ(nLastMenuCommand, 32700u);
+    EXPECT_EQ(nLastMenuCommand, 32711u);
 }
 
 // The menu's shape: popups, nesting, labels and the rows grayed at start.
@@ -439,9 +439,9 @@ TEST(QuorvelMenu, MainMenuTable) {
         const char *label;
         bool grayed, built;
     } rows[] = {
-        {32702, "&Save...\tCtrl+S", true, false},
-        {32703, "Save &and Open...", true, false},
-        {32720, "Return to &Emulator\tF2", true, false},
+        {32702, "&Save...\tCtrl+S", true, true},
+        {32703, "Save &and Open...", true, true},
+        {32720, "Return to &Emulator\tF2", true, true},
         {32706, "Play &WAV File...", true, false},
         {32790, "Turn &Activation Beeps On", false, true},
         {32737, "&Turn Welcome Message Off", false, true},
@@ -454,7 +454,7 @@ TEST(QuorvelMenu, MainMenuTable) {
         {40003, "&Hide Menu Bar\tF4", false, true},
         {40008, "&About Kelvador ZAVO...", false, true},
         {32752, "Dump &Word Prediction", false, true},
-        {32700, "&New...\tCtrl+N", true, false},
+        {32700, "&New...\tCtrl+N", false, true},
         {32711, "Cle&ar\tDel", true, false},
         {32779, "&Overlay and Icon Index...", true, false},
     };
