@@ -98,10 +98,11 @@ void drop_result() {
 
 namespace {
 
-const char *const kNounEndings[12] = {"",  "n", "en", "ns", "s",  "es",
+const char *const kNounEndings[12] = {"",    "n", "en", "ns", "s",   "es",
                                       "ses", "e", "er", "se", "nen", "ien"};
-const char kUmlautPairs[] = "a\xE4o\xF6u\xFC"
-                            "A\xC4O\xD6U\xDC";
+const char kUmlautPairs[] =
+    "a\xE4o\xF6u\xFC"
+    "A\xC4O\xD6U\xDC";
 
 struct NounInfo {
     int umlaut, plural, genitive;
@@ -241,13 +242,38 @@ void ger_set_umlaut_pos(uint8_t *code, const char *word) {
 
 namespace {
 
-const char *const kModalVerbs[] = {"k\xF6nnen", "sollen", "wollen",
+const char *const kModalVerbs[] = {"k\xF6nnen", "sollen",   "wollen",
                                    "m\xFCssen", "m\xF6gen", "d\xFCrfen"};
 const char *const kInseparable[] = {"be", "ent", "er", "ver", "miss", "hinter", "emp", "zer"};
-const char *const kSeparable[] = {
-    "ab",     "an",     "auf",    "aus",  "bei",  "dar",    "ein",   "fest", "her",  "herein",
-    "hin",    "hinaus", "hoch",   "kopf", "los",  "mit",    "nach",  "sauber", "statt", "um",
-    "vor",    "vorbei", "weg",    "weiter", "wieder", "zu", "zur\xFC" "ck", "zusammen"};
+const char *const kSeparable[] = {"ab",
+                                  "an",
+                                  "auf",
+                                  "aus",
+                                  "bei",
+                                  "dar",
+                                  "ein",
+                                  "fest",
+                                  "her",
+                                  "herein",
+                                  "hin",
+                                  "hinaus",
+                                  "hoch",
+                                  "kopf",
+                                  "los",
+                                  "mit",
+                                  "nach",
+                                  "sauber",
+                                  "statt",
+                                  "um",
+                                  "vor",
+                                  "vorbei",
+                                  "weg",
+                                  "weiter",
+                                  "wieder",
+                                  "zu",
+                                  "zur\xFC"
+                                  "ck",
+                                  "zusammen"};
 static_assert(sizeof kInseparable / sizeof kInseparable[0] == 8);
 static_assert(sizeof kSeparable / sizeof kSeparable[0] == 28);
 
@@ -263,7 +289,9 @@ const VerbRow kVerbs[] = {
     {{"backen", "buk", "gebacken", "", "", "", "", "", ""}},
     {{"befehlen", "befahl", "befohlen", "befiehlt", "bef\xF6hle", "", "", "", ""}},
     {{"beginnen", "begann", "begonnen", "", "beg\xF6nne", "", "", "", ""}},
-    {{"bei\xDF" "en", "biss", "gebissen", "", "", "", "", "", ""}},
+    {{"bei\xDF"
+      "en",
+      "biss", "gebissen", "", "", "", "", "", ""}},
     {{"bergen", "barg", "geborgen", "birgt", "b\xFCrge", "", "", "", ""}},
     {{"bersten", "barst", "geborsten", "birst", "", "", "birst", "", ""}},
     {{"biegen", "bog", "gebogen", "", "", "", "", "", ""}},
@@ -294,7 +322,9 @@ const VerbRow kVerbs[] = {
     {{"flechten", "flocht", "geflochten", "flicht", "", "", "flichtst", "", ""}},
     {{"fliegen", "flog", "geflogen", "", "", "", "", "", ""}},
     {{"fliehen", "floh", "geflohen", "", "", "", "", "", ""}},
-    {{"flie\xDF" "en", "floss", "geflossen", "", "", "", "", "", ""}},
+    {{"flie\xDF"
+      "en",
+      "floss", "geflossen", "", "", "", "", "", ""}},
     {{"fressen", "fra\xDF", "gefressen", "frisst", "", "", "", "", ""}},
     {{"frieren", "fror", "gefroren", "", "", "", "", "", ""}},
     {{"geben", "gab", "gegeben", "gibt", "", "", "", "", ""}},
@@ -304,14 +334,21 @@ const VerbRow kVerbs[] = {
     {{"gelingen", "gelang", "gelungen", "", "", "", "", "", ""}},
     {{"gelten", "galt", "gegolten", "gilt", "g\xF6lte", "", "giltst", "", ""}},
     {{"genesen", "genas", "genesen", "", "", "", "", "", ""}},
-    {{"genie\xDF" "en", "genoss", "genossen", "", "", "", "", "", ""}},
+    {{"genie\xDF"
+      "en",
+      "genoss", "genossen", "", "", "", "", "", ""}},
     {{"geschehen", "geschah", "geschehen", "geschieht", "", "", "", "", ""}},
     {{"gewinnen", "gewann", "gewonnen", "", "gew\xF6nne", "", "", "", ""}},
-    {{"gie\xDF" "en", "goss", "gegossen", "", "", "", "", "", ""}},
+    {{"gie\xDF"
+      "en",
+      "goss", "gegossen", "", "", "", "", "", ""}},
     {{"gleichen", "glich", "geglichen", "", "", "", "", "", ""}},
     {{"gleiten", "glitt", "geglitten", "", "", "", "", "", ""}},
     {{"glimmen", "glomm", "geglommen", "", "", "", "", "", ""}},
-    {{"graben", "grub", "gegraben", "gr\xE4" "bt", "", "", "", "", ""}},
+    {{"graben", "grub", "gegraben",
+      "gr\xE4"
+      "bt",
+      "", "", "", "", ""}},
     {{"greifen", "griff", "gegriffen", "", "", "", "", "", ""}},
     {{"g\xE4ren", "gor", "gegoren", "", "", "", "", "", ""}},
     {{"haben", "hatte", "gehabt", "hat", "", "", "hast", "", ""}},
@@ -319,7 +356,12 @@ const VerbRow kVerbs[] = {
     {{"hangen", "hing", "gehangen", "h\xE4ngt", "", "", "", "", ""}},
     {{"hauen", "haute", "gehauen", "", "", "", "", "", ""}},
     {{"heben", "hob", "gehoben", "", "", "", "", "", ""}},
-    {{"hei\xDF" "en", "hie\xDF", "gehei\xDF" "en", "", "", "", "", "", ""}},
+    {{"hei\xDF"
+      "en",
+      "hie\xDF",
+      "gehei\xDF"
+      "en",
+      "", "", "", "", "", ""}},
     {{"helfen", "half", "geholfen", "hilft", "h\xFClfe", "", "", "", ""}},
     {{"h\xE4ngen", "hing", "gehangen", "", "", "", "", "", ""}},
     {{"kennen", "kannte", "gekannt", "", "kennte", "", "", "", ""}},
@@ -331,7 +373,13 @@ const VerbRow kVerbs[] = {
     {{"kreischen", "krisch", "gekrischen", "", "", "", "", "", ""}},
     {{"kriechen", "kroch", "gekrochen", "", "", "", "", "", ""}},
     {{"k\xF6nnen", "konnte", "gekonnt", "kann", "", "kann", "", "", ""}},
-    {{"laden", "lud", "geladen", "l\xE4" "dt", "", "", "l\xE4" "dst", "", ""}},
+    {{"laden", "lud", "geladen",
+      "l\xE4"
+      "dt",
+      "", "",
+      "l\xE4"
+      "dst",
+      "", ""}},
     {{"lassen", "lie\xDF", "gelassen", "l\xE4sst", "", "", "", "", ""}},
     {{"laufen", "lief", "gelaufen", "l\xE4uft", "", "", "", "", ""}},
     {{"leiden", "litt", "gelitten", "", "", "", "", "", ""}},
@@ -355,7 +403,9 @@ const VerbRow kVerbs[] = {
     {{"raten", "riet", "geraten", "r\xE4t", "", "", "r\xE4tst", "", ""}},
     {{"reiben", "rieb", "gerieben", "", "", "", "", "", ""}},
     {{"reiten", "ritt", "geritten", "", "", "", "", "", ""}},
-    {{"rei\xDF" "en", "riss", "gerissen", "", "", "", "", "", ""}},
+    {{"rei\xDF"
+      "en",
+      "riss", "gerissen", "", "", "", "", "", ""}},
     {{"rennen", "rannte", "gerannt", "", "rennte", "", "", "", ""}},
     {{"riechen", "roch", "gerochen", "", "", "", "", "", ""}},
     {{"ringen", "rang", "gerungen", "", "", "", "", "", ""}},
@@ -367,20 +417,33 @@ const VerbRow kVerbs[] = {
     {{"schallen", "scholl", "geschollen", "", "", "", "", "", ""}},
     {{"scheiden", "schied", "geschieden", "", "", "", "", "", ""}},
     {{"scheinen", "schien", "geschienen", "", "", "", "", "", ""}},
-    {{"schei\xDF" "en", "schiss", "geschissen", "", "", "", "", "", ""}},
+    {{"schei\xDF"
+      "en",
+      "schiss", "geschissen", "", "", "", "", "", ""}},
     {{"schelten", "schalt", "gescholten", "schilt", "sch\xF6lte", "", "schiltst", "", ""}},
     {{"scheren", "schor", "geschoren", "", "", "", "", "", ""}},
     {{"schieben", "schob", "geschoben", "", "", "", "", "", ""}},
-    {{"schie\xDF" "en", "schoss", "geschossen", "", "", "", "", "", ""}},
+    {{"schie\xDF"
+      "en",
+      "schoss", "geschossen", "", "", "", "", "", ""}},
     {{"schinden", "schindete", "geschunden", "", "", "", "", "", ""}},
-    {{"schlafen", "schlief", "geschlafen", "schl\xE4" "ft", "", "", "", "", ""}},
+    {{"schlafen", "schlief", "geschlafen",
+      "schl\xE4"
+      "ft",
+      "", "", "", "", ""}},
     {{"schlagen", "schlug", "geschlagen", "schl\xE4gt", "", "", "", "", ""}},
     {{"schleichen", "schlich", "geschlichen", "", "", "", "", "", ""}},
     {{"schleifen", "schliff", "geschliffen", "", "", "", "", "", ""}},
-    {{"schlei\xDF" "en", "schliss", "geschlissen", "", "schlisse", "", "", "", ""}},
-    {{"schlie\xDF" "en", "schloss", "geschlossen", "", "", "", "", "", ""}},
+    {{"schlei\xDF"
+      "en",
+      "schliss", "geschlissen", "", "schlisse", "", "", "", ""}},
+    {{"schlie\xDF"
+      "en",
+      "schloss", "geschlossen", "", "", "", "", "", ""}},
     {{"schlingen", "schlang", "geschlungen", "", "", "", "", "", ""}},
-    {{"schmei\xDF" "en", "schmiss", "geschmissen", "", "", "", "", "", ""}},
+    {{"schmei\xDF"
+      "en",
+      "schmiss", "geschmissen", "", "", "", "", "", ""}},
     {{"schmelzen", "schmolz", "geschmolzen", "schmilzt", "", "", "", "", ""}},
     {{"schnauben", "schnob", "geschnoben", "", "", "", "", "", ""}},
     {{"schneiden", "schnitt", "geschnitten", "", "", "", "", "", ""}},
@@ -406,9 +469,13 @@ const VerbRow kVerbs[] = {
     {{"sollen", "sollte", "gesollt", "soll", "sollte", "soll", "", "", ""}},
     {{"speien", "spie", "gespien", "", "", "", "", "", ""}},
     {{"spinnen", "spann", "gesponnen", "", "sp\xF6nne", "", "", "", ""}},
-    {{"splei\xDF" "en", "spliss", "gesplissen", "", "", "", "", "", ""}},
+    {{"splei\xDF"
+      "en",
+      "spliss", "gesplissen", "", "", "", "", "", ""}},
     {{"sprechen", "sprach", "gesprochen", "spricht", "", "", "", "", ""}},
-    {{"sprie\xDF" "en", "spross", "gesprossen", "", "", "", "", "", ""}},
+    {{"sprie\xDF"
+      "en",
+      "spross", "gesprossen", "", "", "", "", "", ""}},
     {{"springen", "sprang", "gesprungen", "", "", "", "", "", ""}},
     {{"stechen", "stach", "gestochen", "sticht", "", "", "", "", ""}},
     {{"stehen", "stand", "gestanden", "", "st\xFCnde", "", "", "", ""}},
@@ -417,7 +484,12 @@ const VerbRow kVerbs[] = {
     {{"sterben", "starb", "gestorben", "stirbt", "st\xFCrbe", "", "", "", ""}},
     {{"stieben", "stob", "gestoben", "", "", "", "", "", ""}},
     {{"stinken", "stank", "gestunken", "", "", "", "", "", ""}},
-    {{"sto\xDF" "en", "stie\xDF", "gesto\xDF" "en", "st\xF6\xDFt", "", "", "", "", ""}},
+    {{"sto\xDF"
+      "en",
+      "stie\xDF",
+      "gesto\xDF"
+      "en",
+      "st\xF6\xDFt", "", "", "", "", ""}},
     {{"streichen", "strich", "gestrichen", "", "", "", "", "", ""}},
     {{"streiten", "stritt", "gestritten", "", "", "", "", "", ""}},
     {{"tragen", "trug", "getragen", "tr\xE4gt", "", "", "", "", ""}},
@@ -429,11 +501,16 @@ const VerbRow kVerbs[] = {
     {{"tr\xFCgen", "trog", "getrogen", "", "", "", "", "", ""}},
     {{"tun", "tat", "getan", "", "", "", "", "", ""}},
     {{"verderben", "verdarb", "verdorben", "verdirbt", "verd\xFCrbe", "", "", "", ""}},
-    {{"verdrie\xDF" "en", "verdross", "verdrossen", "", "", "", "", "", ""}},
+    {{"verdrie\xDF"
+      "en",
+      "verdross", "verdrossen", "", "", "", "", "", ""}},
     {{"vergessen", "verga\xDF", "vergessen", "vergisst", "", "", "", "", ""}},
     {{"verlieren", "verlor", "verloren", "", "", "", "", "", ""}},
     {{"verzeihen", "verzieh", "verziehen", "", "", "", "", "", ""}},
-    {{"wachsen", "wuchs", "gewachsen", "w\xE4" "chst", "", "", "", "", ""}},
+    {{"wachsen", "wuchs", "gewachsen",
+      "w\xE4"
+      "chst",
+      "", "", "", "", ""}},
     {{"waschen", "wusch", "gewaschen", "w\xE4scht", "", "", "", "", ""}},
     {{"weben", "wob", "gewoben", "", "", "", "", "", ""}},
     {{"weichen", "wich", "gewichen", "", "", "", "", "", ""}},
@@ -630,20 +707,35 @@ void ger_verb_endings(char *out, int tense, int person) {
         case 1:
             switch (person) {
                 case 1:
-                    if (v.present[0][0]) put(v.present[0]); else put(P, v.stem, "+e");
+                    if (v.present[0][0])
+                        put(v.present[0]);
+                    else
+                        put(P, v.stem, "+e");
                     break;
                 case 2:
                 case 6:
-                    if (v.present[3][0]) put(v.present[3]); else put(P, v.inf);
+                    if (v.present[3][0])
+                        put(v.present[3]);
+                    else
+                        put(P, v.inf);
                     break;
                 case 3:
-                    if (v.present[1][0]) put(v.present[1]); else put(P, v.stem23, "+st");
+                    if (v.present[1][0])
+                        put(v.present[1]);
+                    else
+                        put(P, v.stem23, "+st");
                     break;
                 case 4:
-                    if (v.present[4][0]) put(v.present[4]); else put(P, v.stem, "+t");
+                    if (v.present[4][0])
+                        put(v.present[4]);
+                    else
+                        put(P, v.stem, "+t");
                     break;
                 case 5:
-                    if (v.present[2][0]) put(P, v.present[2]); else put(P, v.stem23, "+t");
+                    if (v.present[2][0])
+                        put(P, v.present[2]);
+                    else
+                        put(P, v.stem23, "+t");
                     break;
             }
             break;
@@ -652,7 +744,8 @@ void ger_verb_endings(char *out, int tense, int person) {
             break;
         case 3:
             if (is_sein()) {
-                static const char *const kSei[6] = {"sei", "seist", "sei", "seien", "seiet", "seien"};
+                static const char *const kSei[6] = {"sei",   "seist", "sei",
+                                                    "seien", "seiet", "seien"};
                 put(kSei[k]);
             } else {
                 put(P, v.stem_e, past_end);
@@ -660,8 +753,8 @@ void ger_verb_endings(char *out, int tense, int person) {
             break;
         case 4:
             if (is_sein()) {
-                static const char *const kWaere[6] = {"w\xE4re", "w\xE4rst", "w\xE4re",
-                                                      "w\xE4ren", "w\xE4rt", "w\xE4ren"};
+                static const char *const kWaere[6] = {"w\xE4re",  "w\xE4rst", "w\xE4re",
+                                                      "w\xE4ren", "w\xE4rt",  "w\xE4ren"};
                 put(kWaere[k]);
             } else {
                 put(P, v.subj2, past_end);
@@ -689,8 +782,10 @@ void ger_verb_endings(char *out, int tense, int person) {
         case 7:
             if (v.irregular) {
                 const char *pp = v.row[C_PP];
-                if (P[0]) put(P, starts_with(pp, "ge") ? pp + 2 : pp);
-                else put(pp);
+                if (P[0])
+                    put(P, starts_with(pp, "ge") ? pp + 2 : pp);
+                else
+                    put(pp);
             } else if (P[0]) {
                 put(P, v.stem, "+t");
             } else {
@@ -698,9 +793,14 @@ void ger_verb_endings(char *out, int tense, int person) {
                 bool ieren = false;
                 if (n >= 6 && ends_with(v.inf, "ieren"))
                     for (size_t i = 0; i + 5 < n && !ieren; i++)
-                        ieren = strchr("a\xE4" "eio\xF6u\xFC", v.inf[i]) != nullptr;
-                if (starts_with(v.stem, "ge") || ieren) put(v.stem, "+t");
-                else put("ge", v.stem, "+t");
+                        ieren = strchr(
+                                    "a\xE4"
+                                    "eio\xF6u\xFC",
+                                    v.inf[i]) != nullptr;
+                if (starts_with(v.stem, "ge") || ieren)
+                    put(v.stem, "+t");
+                else
+                    put("ge", v.stem, "+t");
             }
             v.participle = 1;
             break;
@@ -770,11 +870,13 @@ void ger_verb_spelling(char *text) {
     size_t n = strlen(text);
     if (char *p = strchr(text, '+'); p && n >= 4 && p - text >= 2 && ending_follows(p) &&
                                      (p[-1] == 'n' || p[-1] == 'm') &&
-                                     !strchr("a\xE4" "eio\xF6u\xFC" "hrlmn", p[-2]))
+                                     !strchr("a\xE4"
+                                             "eio\xF6u\xFC"
+                                             "hrlmn",
+                                             p[-2]))
         *p = 'e';
     if (char *p = strchr(text, '+'); p && n >= 5 && p - text >= 3 && ending_follows(p) &&
-                                     (p[-1] == 'n' || p[-1] == 'm') && p[-3] == 'c' &&
-                                     p[-2] == 'h')
+                                     (p[-1] == 'n' || p[-1] == 'm') && p[-3] == 'c' && p[-2] == 'h')
         *p = 'e';
     if (n >= 4)
         for (char *p = text + 1; *p; p++)
@@ -834,15 +936,24 @@ namespace {
 const char *const kAdjectives[28][4] = {
     {"gut", "besser", "beste", ""},
     {"viel", "mehr", "meiste", ""},
-    {"hoch", "h\xF6her", "h\xF6" "chste", "hoh"},
+    {"hoch", "h\xF6her",
+     "h\xF6"
+     "chste",
+     "hoh"},
     {"gern", "lieber", "liebste", ""},
-    {"nah", "n\xE4her", "n\xE4" "chste", ""},
+    {"nah", "n\xE4her",
+     "n\xE4"
+     "chste",
+     ""},
     {"jung", "j\xFCnger", "j\xFCngste", ""},
     // zart and echt: zarter, zarteste, echteste.
     {"zart", "zarter", "zarteste", ""},
     {"kalt", "k\xE4lter", "k\xE4lteste", ""},
     {"alt", "\xE4lter", "\xE4lteste", ""},
-    {"gro\xDF", "gr\xF6\xDF" "er", "gr\xF6\xDFte", ""},
+    {"gro\xDF",
+     "gr\xF6\xDF"
+     "er",
+     "gr\xF6\xDFte", ""},
     {"echt", "echter", "echteste", ""},
     {"arm", "\xE4rmer", "\xE4rmste", ""},
     {"hart", "h\xE4rter", "h\xE4rteste", ""},
@@ -851,7 +962,12 @@ const char *const kAdjectives[28][4] = {
     {"klug", "kl\xFCger", "kl\xFCgste", ""},
     {"lang", "l\xE4nger", "l\xE4ngste", ""},
     {"scharf", "sch\xE4rfer", "sch\xE4rfste", ""},
-    {"schwach", "schw\xE4" "cher", "schw\xE4" "chste", ""},
+    {"schwach",
+     "schw\xE4"
+     "cher",
+     "schw\xE4"
+     "chste",
+     ""},
     {"schwarz", "schw\xE4rzer", "schw\xE4rzeste", ""},
     {"stark", "st\xE4rker", "st\xE4rkste", ""},
     {"rot", "r\xF6ter", "r\xF6teste", ""},
@@ -945,8 +1061,7 @@ void ger_adj_spelling(char *text) {
                 size_t m = strlen(s);
                 return before >= min && before >= m && memcmp(p - m, s, m) == 0;
             };
-            if (after("sk", 3) || after("sch", 4) || after("haft", 5) ||
-                strchr("sztd\xDFx", p[-1]))
+            if (after("sk", 3) || after("sch", 4) || after("haft", 5) || strchr("sztd\xDFx", p[-1]))
                 *p = 'e';
         }
     }
@@ -960,7 +1075,8 @@ void ger_adj_spelling(char *text) {
     n = strlen(text);
     if (n > 5) {
         char *p = strstr(text + 2, "uer+");
-        if (p && (p[-1] == 'a' || p[-1] == 'e') && p[4] != 's') memmove(p + 1, p + 2, strlen(p + 1));
+        if (p && (p[-1] == 'a' || p[-1] == 'e') && p[4] != 's')
+            memmove(p + 1, p + 2, strlen(p + 1));
     }
     if (strlen(text) > 3)
         if (char *p = strstr(text, "e+e")) replace_at(text, p, 3, "e");

@@ -95,12 +95,24 @@ void choose(int event, int value) {
     ger_chosen_pos = value;
     in_menu = 0;
 }
-void row_verb_regular(int e, int) { choose(e, 4); }
-void row_verb_irregular(int e, int) { choose(e, 5); }
-void row_no_forms(int e, int) { choose(e, 0); }
-void row_noun(int e, int) { choose(e, 1); }
-void row_regular_adj(int e, int) { choose(e, 6); }
-void row_no_comparison_adj(int e, int) { choose(e, 7); }
+void row_verb_regular(int e, int) {
+    choose(e, 4);
+}
+void row_verb_irregular(int e, int) {
+    choose(e, 5);
+}
+void row_no_forms(int e, int) {
+    choose(e, 0);
+}
+void row_noun(int e, int) {
+    choose(e, 1);
+}
+void row_regular_adj(int e, int) {
+    choose(e, 6);
+}
+void row_no_comparison_adj(int e, int) {
+    choose(e, 7);
+}
 
 const DevMenuRow kAdjectiveMenu[] = {
     {row_regular_adj, P_REGULAR_ADJ, 0x00, 1, 7},
@@ -173,12 +185,11 @@ constexpr DevMenuRow cell(uint8_t position) {
 }
 const DevMenuRow kPluralGrid[] = {
     cell(0x00), cell(0x01), cell(0x02), cell(0x03), cell(0x04), cell(0x05),
-    cell(0x06), cell(0x07), cell(0x10), cell(0x11), cell(0x12),
-    {grid_cancel, P_CANCEL, 0x26, 9, 0},
+    cell(0x06), cell(0x07), cell(0x10), cell(0x11), cell(0x12), {grid_cancel, P_CANCEL, 0x26, 9, 0},
 };
 const DevMenuRow kGenitiveGrid[] = {
-    cell(0x00), cell(0x01), cell(0x02), cell(0x03), cell(0x04), cell(0x05), cell(0x06),
-    {grid_cancel, P_CANCEL, 0x26, 9, 0},
+    cell(0x00), cell(0x01), cell(0x02), cell(0x03),
+    cell(0x04), cell(0x05), cell(0x06), {grid_cancel, P_CANCEL, 0x26, 9, 0},
 };
 static_assert(sizeof kPluralGrid / sizeof kPluralGrid[0] == 12);
 static_assert(sizeof kGenitiveGrid / sizeof kGenitiveGrid[0] == 8);
@@ -526,8 +537,7 @@ int ger_noun_forms_text(const uint8_t *code, const char *word) {
 }
 
 int ger_verb_forms_confirm(const char *word, const uint8_t *code, const char *header) {
-    return confirm_list(header, word,
-                        [&] { wp_verb_forms_text(word, code, 0, nullptr, nullptr); });
+    return confirm_list(header, word, [&] { wp_verb_forms_text(word, code, 0, nullptr, nullptr); });
 }
 
 int ger_adj_forms_confirm(const uint8_t *code, const char *word, int part_of_speech) {
@@ -590,6 +600,8 @@ int ger_edit_word_info(char *word, int replace, const uint8_t *existing) {
         if (pos == 1 && old == 6) combined = 12;
         if (pos == 1 && old == 7) combined = 13;
         if (pos == 5 && old == 4) combined = 10;
+        // Changing a word's information keeps its part of speech.
+        if (replace && pos == old) combined = old;
         if (combined < 0) {
             already_in_dictionary(word);
             return 0;
@@ -661,7 +673,8 @@ char *ger_fit_info_line(const char *line) {
     snprintf(a, sizeof a, "%.*s", int(a_end - line), line);
     snprintf(dtext, sizeof dtext, "%s", d);
     const char *colon = strchr(d, ':');
-    snprintf(head, sizeof head, "%.*s", colon ? int(colon - d + 1) : int(strlen(d)), d);
+    // The line from its start up to and including the first ":" of the derivatives.
+    snprintf(head, sizeof head, "%.*s", colon ? int(colon - line + 1) : int(strlen(line)), line);
     char result[BUF256];
     if (text_width(a, 2) <= kInfoWidth && text_width(head, 2) <= kInfoWidth) {
         int cut = wp_fit_text(line, kInfoWidth, 2);
