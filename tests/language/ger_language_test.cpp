@@ -10,6 +10,7 @@
 
 #include "language/ger_menu.h"
 #include "language/language.h"
+#include "language/word_forms.h"
 #include "language/wpdbase.h"
 #include "tests/language/ger_test_support.h"
 #include "tests/language/wp_fixture.h"
@@ -315,6 +316,13 @@ TEST_F(German, ModalVerbsAndInfinitives) {
         else
             EXPECT_EQ(r, nullptr) << c.word;
     }
+}
+
+TEST_F(German, ParticiplesOfIrregularVerbsAreKnownAsSuch) {
+    EXPECT_EQ(wp_infinitive_of("gegeben"), 1);
+    EXPECT_EQ(wp_infinitive_of("ausgegangen"), 1);
+    EXPECT_EQ(wp_infinitive_of("gibt"), 0);
+    EXPECT_EQ(wp_infinitive_of("blau"), 0);
 }
 
 TEST_F(German, Adjectives) {

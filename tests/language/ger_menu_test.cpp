@@ -214,6 +214,14 @@ TEST_F(GermanMenus, CancelInAnEndingGridStoresNothing) {
     EXPECT_EQ(ger_edit_word_info(word, 1, before.data()), 0);
     EXPECT_EQ(code_of("hund"), before);
     EXPECT_STREQ(msgbox_text, "");
+    // Changing the endings: the noun keeps its part of speech and takes the new ones.
+    play({CH('4'), CH('2'), ROW(7), CH('4'), ROW(5), CH('8'), FN(FN_OK)});
+    EXPECT_EQ(ger_edit_word_info(word, 1, before.data()), 1);
+    std::vector<uint8_t> after = code_of("hund");
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_EQ(pos_of(after), 1);
+    EXPECT_EQ(((after[0] | after[1] << 8) >> 9) & 15, 7);
+    EXPECT_EQ(wp_word_count(), 1);
 }
 
 TEST_F(GermanMenus, ANewNounIsConfirmedAndStored) {
