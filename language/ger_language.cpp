@@ -285,6 +285,8 @@ const char *const kPastEndings[6] = {"", "++st", "", "+en", "+t", "+en"};
 struct VerbRow {
     const char *col[9];
 };
+// In the current spelling. The verbs whose stem ends in "t" and whose third singular changes
+// its vowel give their second singular too (halten: the stem's "t" stays in it).
 const VerbRow kVerbs[] = {
     {{"backen", "buk", "gebacken", "", "", "", "", "", ""}},
     {{"befehlen", "befahl", "befohlen", "befiehlt", "bef\xF6hle", "", "", "", ""}},
