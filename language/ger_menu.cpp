@@ -282,15 +282,17 @@ void row_attribute(int event, int position) {
             menu_draw_button(row);
             row_attribute(ME_DRAW, position);
             break;
-        case ME_SPEAK: {
+        case ME_SPEAK:
+        case ME_PROMPT: {
+            // The row has no prompt label: its label goes with its value.
             char text[64];
             snprintf(text, sizeof text, "%s = %s", ger_attribute_label, value);
-            menu_speak_text(text);
+            if (event == ME_SPEAK)
+                menu_speak_text(text);
+            else
+                audp_set_item_text(text);
             break;
         }
-        case ME_PROMPT:
-            audp_set_item_text(value);
-            break;
         default:
             break;
     }

@@ -3,6 +3,7 @@
 
 #include "language/ger_menu.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -131,8 +132,10 @@ TEST_F(GermanMenus, NounMenuHasSevenRowsAndFiveWithoutAPlural) {
     ger_noun_attribute = 1;
     ger_umlaut_in_plural = 0;
     // x shows the rows; 1 switches the plural off; x again; the attribute row; OK.
-    play({CH('x'), CH('1'), CH('x'), CH('5'), CH('5'), CH('8')});
+    play({FN(FN_SPEAK_DISPLAY), CH('x'), CH('1'), CH('x'), CH('5'), CH('5'), CH('8')});
     EXPECT_EQ(ger_noun_info_menu(code, "milch"), 1);
+    // Spoken: the attribute row with our label.
+    EXPECT_NE(std::find(said.begin(), said.end(), "Gender = MASCULINE"), said.end());
     EXPECT_EQ(rows_seen, (std::vector<int>{7, 5}));
     EXPECT_EQ(ger_noun_attribute, 3);
     int n = code[0] | code[1] << 8;
