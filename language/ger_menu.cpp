@@ -630,6 +630,8 @@ int ger_edit_word_info(char *word, int replace, const uint8_t *existing) {
         uint8_t u = uint8_t(*p);
         if ((u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7)) *p = char(u + 32);
     }
+    // A second part of speech goes into the word's own entry: it replaces the stored one.
+    if (existing && !replace && wp_find_word(word)) replace = 1;
     int n = store(word, code, replace);
     if (n < 0) {
         store_error(n, word);

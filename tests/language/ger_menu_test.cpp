@@ -252,12 +252,15 @@ TEST_F(GermanMenus, ANewNounIsConfirmedAndStored) {
 TEST_F(GermanMenus, SecondPartsOfSpeech) {
     ASSERT_GT(add("sch\xF6n", 6), 0);
     ASSERT_GT(add("hund", 1, 0, 7, 5), 0);
-    // A noun added to a regular adjective: 12.
+    // A noun added to a regular adjective (from Add A Word: no replace asked): 12, in the
+    // word's own entry.
     char adj[40] = "sch\xF6n";
     std::vector<uint8_t> old = code_of(adj);
+    int words = wp_word_count();
     play({CH('4'), CH('8'), FN(FN_OK)});
-    EXPECT_EQ(ger_edit_word_info(adj, 1, old.data()), 1);
+    EXPECT_EQ(ger_edit_word_info(adj, 0, old.data()), 1);
     EXPECT_EQ(pos_of(code_of("sch\xF6n")), 12);
+    EXPECT_EQ(wp_word_count(), words);
     // A regular verb for a noun: already in the dictionary, nothing changes.
     char noun[40] = "hund";
     old = code_of(noun);
