@@ -75,6 +75,9 @@ struct GermanMenus : ::testing::Test {
         disp_reset_for_test();
         free(MorphedWord);
         MorphedWord = nullptr;
+        crntedit = nullptr;
+        delete workspace;
+        workspace = nullptr;
     }
     static void play(std::initializer_list<InputItem> items) {
         getnext_script_for_test(items.begin(), int(items.size()));
