@@ -276,7 +276,7 @@ int wp_verb_forms_text(const char *word, const uint8_t *code, int slot, const ch
     }
     if (code[0] & 0x20) {
         plain(W, Wp);
-        ger_list_verb_forms(Wp, code, out, slot, nullptr);
+        ger_list_verb_forms(Wp, code, nullptr, slot, out);
     }
     return slot;
 }

@@ -11,6 +11,8 @@
 #include "access/scan.h"
 #include "host/VocList.h"
 #include "host/quorvel.h"
+#include "language/ger_language.h"
+#include "language/language.h"
 #include "language/wordpred.h"
 #include "language/wp_input.h"
 #include "platform/file.h"
@@ -693,7 +695,15 @@ void ExecuteMessage(uint8_t *msg, int final) {
             snprintf(word, sizeof word, "%s", reinterpret_cast<char *>(g_msg));
             size_t n = strlen(word);
             if (n && word[n - 1] == ' ') word[n - 1] = 0;
+            // The search may build German forms: the last participle stays as it was.
+            char participle[GER_PARTICIPLE_SIZE + 1];
+            memcpy(participle, ger_participle_text, sizeof participle);
+            int participle_flag = ger_participle_flag;
             db_word_search(word);
+            if (status.language() == LA_GERMAN) {
+                memcpy(ger_participle_text, participle, sizeof participle);
+                ger_participle_flag = participle_flag;
+            }
         }
         if (back) smblx_mode_semblex(1);
     }

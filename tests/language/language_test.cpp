@@ -292,12 +292,13 @@ TEST_F(Languages, GermanAdjectiveListsAndTheirText) {
 
 TEST_F(Languages, GermanNounsListTheWordFirstForTwoWordClasses) {
     use_language(LA_GERMAN);
-    // Noun information: plural ending 2 in bits 9-12.
-    uint16_t info = 2 << 9;
+    // Noun information: umlaut position 3, plural ending 8 (-er), genitive ending 5 (-es).
+    uint16_t info = 3 << 5 | 8 << 9 | 5 << 13;
     uint8_t code[4] = {uint8_t(info), uint8_t(info >> 8), 5, 2 << 1};
-    // The fake noun builders give nothing: only the word itself is listed.
-    EXPECT_EQ(wp_noun_forms_ger(code, "haus", 0), 1);
-    EXPECT_EQ(slots(), (std::vector<std::string>{"Haus"}));
+    // The word itself first, then its plural, dative plural and genitive.
+    for (WpSlot &s : wp_list) s = WpSlot{};
+    EXPECT_EQ(wp_noun_forms_ger(code, "haus", 0), 4);
+    EXPECT_EQ(slots(), (std::vector<std::string>{"Haus", "H\xE4user", "H\xE4usern", "Hauses"}));
 }
 
 TEST_F(Languages, TheGrammarMenuRowHandlerChoosesAndCloses) {
