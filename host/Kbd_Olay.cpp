@@ -73,8 +73,8 @@ int read_overlay(const char *name, RgbImage *img) {
         ASSERT_TEXT(false, "hFile != INVALID_HANDLE_VALUE");
         return 0;
     }
-    BmpRead r = st == FileStatus::ok ? olay_decode_bmp(file, OLAY_W, OLAY_H, *img)
-                                     : BmpRead::unreadable;
+    BmpRead r =
+        st == FileStatus::ok ? olay_decode_bmp(file, OLAY_W, OLAY_H, *img) : BmpRead::unreadable;
     if (r == BmpRead::wrong_size) {
         app_message_box("Keyboard Overlay BMPs must be 739 x 315", "", PMB_OK);
         return 0;
@@ -277,7 +277,8 @@ int olay_write_icon_index(const char *name, uint8_t (*table)[ICON_REC_SIZE]) {
         int entry = k;
         if (table == icontab) entry = keytab[k][KEYREC_ICON];
         if (entry < N_ICONS)
-            snprintf(pic, sizeof pic, "%.8s", reinterpret_cast<char *>(&table[entry][ICONREC_FILE]));
+            snprintf(pic, sizeof pic, "%.8s",
+                     reinterpret_cast<char *>(&table[entry][ICONREC_FILE]));
         char line[32];
         snprintf(line, sizeof line, "%c%d %s\r\n", 'A' + k % 16, k / 16 + 1, pic);
         text += line;
@@ -333,7 +334,7 @@ namespace {
 struct Cell {
     int w, h;
 };
-constexpr Cell kCells[8] = {{46, 39},  {46, 39},  {91, 38},   {91, 77},
+constexpr Cell kCells[8] = {{46, 39},  {46, 39},   {91, 38},   {91, 77},
                             {183, 77}, {183, 155}, {367, 155}, {367, 311}};
 
 SaveUnder g_under_a, g_under_b;

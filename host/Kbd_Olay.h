@@ -70,6 +70,11 @@ void olay_cmd_restore_default();
 void olay_cmd_delete_unused();
 // Dialog 120, "Keyboard Overlay Print Instructions".
 void olay_print_instructions();
+// The overlay editor's key pick: a key 0..127, 128 done (OK, Enter), 129 cancelled
+// (Cancel, Esc); other keys beep.
+int olay_pick_key();
+// Draws an icon on a blank key (mode 0, sizes 0..3) and records it in the editor's table.
+void olay_draw_key_label(int key, int size, const char *icon, int mode);
 // The keyboard size chosen in dialog 119 (1 128 keys, 2 64, 3 32; 0 none).
 extern int olay_edit_size;
 

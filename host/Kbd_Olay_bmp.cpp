@@ -112,8 +112,7 @@ uint32_t channel_value(const Channel &c, uint32_t v) {
 
 }  // namespace
 
-BmpRead olay_decode_bmp(const std::vector<uint8_t> &file, int want_w, int want_h,
-                        RgbImage &out) {
+BmpRead olay_decode_bmp(const std::vector<uint8_t> &file, int want_w, int want_h, RgbImage &out) {
     const size_t n = file.size();
     const uint8_t *f = file.data();
     if (n < BMP_FILE_HEADER_SIZE + 4 || f[0] != 'B' || f[1] != 'M') return BmpRead::unreadable;

@@ -147,7 +147,6 @@ bool write_area_overlay(const std::string &text) {
 
 }  // namespace
 
-
 const char *olay_choose_bitmap(int mode) {
     if (mode < 1 || mode > 5) return nullptr;
     olay_dialog_mode = mode;
@@ -192,8 +191,7 @@ void olay_cmd_set() {
     if (!chosen) return;
     std::string name = chosen;
     if (name.size() > 8) {
-        app_message_box("Overlay BMP names  must be 8 or fewer characters in length!", "",
-                        PMB_OK);
+        app_message_box("Overlay BMP names  must be 8 or fewer characters in length!", "", PMB_OK);
         return;
     }
     std::string kept;
@@ -379,8 +377,8 @@ void olay_cmd_create_edit(int mode) {
         olay_read_current_name();
         std::string current = olay_current_name;
         size_t dot = current.find_last_of('.');
-        bool is_current = same_text(dot == std::string::npos ? current : current.substr(0, dot),
-                                    name);
+        bool is_current =
+            same_text(dot == std::string::npos ? current : current.substr(0, dot), name);
         if (end == 129) {
             remove_file("OverlayBMP\\TEMPFILE.BMP");
         } else if (mode == 1) {
@@ -393,9 +391,9 @@ void olay_cmd_create_edit(int mode) {
             for (;;) {
                 int len = 0;
                 memset(buf, 0, sizeof buf);
-                int r = store_enter_text(8, buf, &len, 0,
-                                         "Enter name for new overlay; Cancel to keep same name",
-                                         0, 0, 0, 0);
+                int r = store_enter_text(8, buf, &len, FN_OK,
+                                         "Enter name for new overlay; Cancel to keep same name", 0,
+                                         0, 1, 1);
                 std::string typed = r > 0 ? std::string(buf, strnlen(buf, 8)) : "";
                 if (typed.empty()) break;
                 // A new name must be a new plain file name.
@@ -532,8 +530,8 @@ int olay_on_voc_load(const char *folder, int *loaded) {
             for (int i = 0; i < demovoc_count; i++) {
                 if (strcmp(demovoc_table[i].name, name) != 0) continue;
                 std::string dst = std::string("VOC\\OVERLAY.") + char('0' + n);
-                copy_replace(std::string("VOC\\DemoVOC\\") + demovoc_table[i].folder + "\\OVERLAY.1",
-                             dst);
+                copy_replace(
+                    std::string("VOC\\DemoVOC\\") + demovoc_table[i].folder + "\\OVERLAY.1", dst);
                 if (same_text(demovoc_table[i].folder, last)) area_switch(n, 0, 0);
                 break;
             }
@@ -547,9 +545,10 @@ int olay_on_voc_load(const char *folder, int *loaded) {
 }
 
 void olay_qvt_reminder() {
-    app_message_box("QVT loads vocabulary, but not an Overlay.\n\nRemember to go to Tools -> "
-                    "Keyboard Overlay\nto create, edit, or set an overlay to use with this "
-                    "vocabulary.",
-                    "Reminder", PMB_OK | PMB_ICONINFORMATION);
+    app_message_box(
+        "QVT loads vocabulary, but not an Overlay.\n\nRemember to go to Tools -> "
+        "Keyboard Overlay\nto create, edit, or set an overlay to use with this "
+        "vocabulary.",
+        "Reminder", PMB_OK | PMB_ICONINFORMATION);
     search_db_stale = 1;
 }

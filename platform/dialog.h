@@ -25,7 +25,7 @@ struct FindRequest {
 struct ListRequest {
     std::string title, prompt;
     std::vector<std::string> rows;
-    std::string group;                // the buttons' group title; empty: no buttons
+    std::string group;                 // the buttons' group title; empty: no buttons
     std::vector<std::string> options;  // the buttons, the first one checked
 };
 

@@ -21,8 +21,8 @@ int main(int argc, char **argv) {
     path_make_dirs("OverlayBMP");
     path_make_dirs("IconIndexes");
     std::string index;
-    for (int k = 0; k < 128; k++) index += std::string(1, char('A' + k % 16)) +
-                                           std::to_string(k / 16 + 1) + " \r\n";
+    for (int k = 0; k < 128; k++)
+        index += std::string(1, char('A' + k % 16)) + std::to_string(k / 16 + 1) + " \r\n";
     int failed = 0;
     for (int keys : {128, 64, 32, 16, 8, 4, 2}) {
         RgbImage img;

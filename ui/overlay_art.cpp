@@ -20,7 +20,7 @@ struct Cell {
     int keys, w, h, y0;
 };
 // The key cells of each size, as the key-image swaps cut them.
-constexpr Cell kCells[] = {{128, 46, 39, 2}, {64, 91, 38, 1},  {32, 91, 77, 2},  {16, 183, 77, 2},
+constexpr Cell kCells[] = {{128, 46, 39, 2}, {64, 91, 38, 1},  {32, 91, 77, 2}, {16, 183, 77, 2},
                            {8, 183, 155, 2}, {4, 367, 155, 2}, {2, 367, 311, 2}};
 
 void board(RgbImage &img) {
@@ -30,8 +30,7 @@ void board(RgbImage &img) {
 void key_cell(RgbImage &img, int x, int y, int w, int h) {
     art_round_rect(img, x + 1.5f, y + 1.5f, x + w - 1.5f, y + h - 1.5f, 4, rgb_hex(0xfbfbfa),
                    rgb_hex(0xe3e5e8));
-    art_round_outline(img, x + 1.5f, y + 1.5f, x + w - 1.5f, y + h - 1.5f, 4, 1,
-                      rgb_hex(0x8d949c));
+    art_round_outline(img, x + 1.5f, y + 1.5f, x + w - 1.5f, y + h - 1.5f, 4, 1, rgb_hex(0x8d949c));
 }
 
 // The label of a toolbox key: its function's name, else its character.

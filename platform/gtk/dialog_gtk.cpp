@@ -88,9 +88,9 @@ int GtkDialogs::choose_row(const ListRequest &req, int *option) {
     GtkWidget *view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
     g_object_unref(store);
     gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), FALSE);
-    gtk_tree_view_append_column(
-        GTK_TREE_VIEW(view), gtk_tree_view_column_new_with_attributes(
-                                 "", gtk_cell_renderer_text_new(), "text", 0, nullptr));
+    gtk_tree_view_append_column(GTK_TREE_VIEW(view),
+                                gtk_tree_view_column_new_with_attributes(
+                                    "", gtk_cell_renderer_text_new(), "text", 0, nullptr));
     GtkWidget *scroll = gtk_scrolled_window_new(nullptr, nullptr);
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), GTK_POLICY_NEVER,
                                    GTK_POLICY_AUTOMATIC);
@@ -104,12 +104,12 @@ int GtkDialogs::choose_row(const ListRequest &req, int *option) {
         gtk_tree_path_free(first);
     }
     // An activated row (double-click, Enter) is OK.
-    g_signal_connect(view, "row-activated",
-                     G_CALLBACK(+[](GtkTreeView *, GtkTreePath *, GtkTreeViewColumn *,
-                                    gpointer dialog) {
-                         gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-                     }),
-                     d);
+    g_signal_connect(
+        view, "row-activated",
+        G_CALLBACK(+[](GtkTreeView *, GtkTreePath *, GtkTreeViewColumn *, gpointer dialog) {
+            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+        }),
+        d);
 
     std::vector<GtkWidget *> buttons;
     if (!req.group.empty()) {
@@ -117,10 +117,9 @@ int GtkDialogs::choose_row(const ListRequest &req, int *option) {
         GtkWidget *box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
         gtk_container_set_border_width(GTK_CONTAINER(box), 4);
         for (const std::string &o : req.options) {
-            GtkWidget *b = buttons.empty()
-                               ? gtk_radio_button_new_with_label(nullptr, U(o).c_str())
-                               : gtk_radio_button_new_with_label_from_widget(
-                                     GTK_RADIO_BUTTON(buttons[0]), U(o).c_str());
+            GtkWidget *b = buttons.empty() ? gtk_radio_button_new_with_label(nullptr, U(o).c_str())
+                                           : gtk_radio_button_new_with_label_from_widget(
+                                                 GTK_RADIO_BUTTON(buttons[0]), U(o).c_str());
             buttons.push_back(b);
             gtk_box_pack_start(GTK_BOX(box), b, FALSE, FALSE, 0);
         }

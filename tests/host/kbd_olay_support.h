@@ -113,10 +113,10 @@ inline std::vector<uint8_t> make_bmp(const RgbImage &img, const BmpSpec &spec) {
                 size_t bit = size_t(x) * size_t(spec.bpp);
                 out[bit / 8] |= uint8_t(idx << (8 - spec.bpp - bit % 8));
             } else if (spec.bpp == 16) {
-                uint32_t v = spec.comp == 3 ? test_shrink(r, 5) << 11 | test_shrink(g, 6) << 5 |
-                                                  test_shrink(b, 5)
-                                            : test_shrink(r, 5) << 10 | test_shrink(g, 5) << 5 |
-                                                  test_shrink(b, 5);
+                uint32_t v =
+                    spec.comp == 3
+                        ? test_shrink(r, 5) << 11 | test_shrink(g, 6) << 5 | test_shrink(b, 5)
+                        : test_shrink(r, 5) << 10 | test_shrink(g, 5) << 5 | test_shrink(b, 5);
                 out[2 * x] = uint8_t(v), out[2 * x + 1] = uint8_t(v >> 8);
             } else if (spec.bpp == 24) {
                 out[3 * x] = uint8_t(b), out[3 * x + 1] = uint8_t(g), out[3 * x + 2] = uint8_t(r);

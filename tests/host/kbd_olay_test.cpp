@@ -71,7 +71,8 @@ TEST(OverlayBmp, RefusesWhatItCannotReadWhole) {
         BmpRead want;
     } cases[] = {
         {"one column more", make_bmp(test_picture(6, 3, 24), {24}), BmpRead::wrong_size},
-        {"not a BMP", {'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0, 0, 0},
+        {"not a BMP",
+         {'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0, 0, 0},
          BmpRead::unreadable},
         {"empty", {}, BmpRead::unreadable},
         {"pixels cut short", std::vector<uint8_t>(good.begin(), good.end() - 1),
@@ -106,10 +107,10 @@ TEST(OverlayGrid, KeysMapToTheGridOfEverySize) {
     struct Case {
         int key, size, pos, row, col;
     } cases[] = {
-        {0, 0, 0, 0, 0},       {127, 0, 127, 7, 15},  {37, 1, 37, 2, 5},    {0, 2, 0, 0, 0},
-        {127, 2, 126, 7, 7},   {19, 2, 18, 1, 1},     {127, 3, 110, 3, 7},  {45, 3, 44, 1, 6},
-        {127, 4, 108, 3, 3},   {13, 4, 12, 0, 3},     {127, 5, 76, 1, 3},   {70, 5, 68, 1, 1},
-        {127, 6, 72, 1, 1},    {7, 6, 0, 0, 0},       {8, 6, 8, 0, 1},      {127, 7, 8, 0, 1},
+        {0, 0, 0, 0, 0},     {127, 0, 127, 7, 15}, {37, 1, 37, 2, 5},   {0, 2, 0, 0, 0},
+        {127, 2, 126, 7, 7}, {19, 2, 18, 1, 1},    {127, 3, 110, 3, 7}, {45, 3, 44, 1, 6},
+        {127, 4, 108, 3, 3}, {13, 4, 12, 0, 3},    {127, 5, 76, 1, 3},  {70, 5, 68, 1, 1},
+        {127, 6, 72, 1, 1},  {7, 6, 0, 0, 0},      {8, 6, 8, 0, 1},     {127, 7, 8, 0, 1},
         {5, 7, 0, 0, 0},
     };
     for (const Case &c : cases) {
@@ -239,7 +240,8 @@ TEST_F(OlayPicture, CaptureCopiesAllButTheLastColumnAndRow) {
               BmpRead::ok);
     for (int y = 0; y < OLAY_H; y++)
         for (int x = 0; x < OLAY_W; x++) {
-            uint32_t want = (x == OLAY_W - 1 || y == OLAY_H - 1) ? 0 : pic.px[size_t(y) * OLAY_W + x];
+            uint32_t want =
+                (x == OLAY_W - 1 || y == OLAY_H - 1) ? 0 : pic.px[size_t(y) * OLAY_W + x];
             ASSERT_EQ(got.px[size_t(y) * OLAY_W + x], want) << x << "," << y;
         }
     EXPECT_EQ(olay_capture_to_bmp("../Out.BMP"), 0);
@@ -285,7 +287,7 @@ TEST_F(OlayPicture, IconIndexReadEdges) {
     for (int k = 0; k < 3; k++) strcpy(reinterpret_cast<char *>(&icontab[k][ICONREC_FILE]), "OLD");
     olay_read_icon_index(icontab, 0, "Odd.BMP");
     EXPECT_STREQ(reinterpret_cast<char *>(&icontab[0][ICONREC_FILE]), "LONGNAME");
-    EXPECT_STREQ(reinterpret_cast<char *>(&icontab[1][ICONREC_FILE]), "");  // no space
+    EXPECT_STREQ(reinterpret_cast<char *>(&icontab[1][ICONREC_FILE]), "");   // no space
     EXPECT_STREQ(reinterpret_cast<char *>(&icontab[2][ICONREC_FILE]), "C");  // LF only
     // With only a name, a missing index is quietly nothing.
     olay_read_icon_index(icontab, 0, "None.BMP");
@@ -298,10 +300,12 @@ TEST_F(OlayPicture, MissingFilesOfAnAreaGiveTheCautionMessages) {
     olay_read_icon_index(icontab, 3, nullptr);
     ASSERT_EQ(box.shown.size(), 2u);
     EXPECT_EQ(box.shown[0].caption, prompt_text(1252));
-    EXPECT_EQ(box.shown[0].text, data.path() + "/VOC/OVERLAY.2 not found.\n\nKeyboard Overlay "
-                                               "for User Area 2 not available.");
-    EXPECT_EQ(box.shown[1].text, data.path() + "/LostIcons.txt not found.\n\nIcon file names "
-                                               "for User Area 3 not available.");
+    EXPECT_EQ(box.shown[0].text, data.path() +
+                                     "/VOC/OVERLAY.2 not found.\n\nKeyboard Overlay "
+                                     "for User Area 2 not available.");
+    EXPECT_EQ(box.shown[1].text, data.path() +
+                                     "/LostIcons.txt not found.\n\nIcon file names "
+                                     "for User Area 3 not available.");
     EXPECT_EQ(box.shown[1].caption, prompt_text(1252));
 }
 
@@ -320,8 +324,9 @@ TEST_F(OlayPicture, FactoryBlankIndexesAreEveryAreasLiveIndex) {
 TEST_F(OlayPicture, SwapMovesTheCellsOfEverySize) {
     struct Case {
         int size, a, b, w, h;
-    } cases[] = {{1, 0, 127, 46, 39},  {2, 0, 126, 91, 38},  {3, 0, 110, 91, 77}, {4, 0, 108, 183, 77},
-                 {5, 0, 76, 183, 155}, {6, 0, 72, 367, 155}, {7, 0, 8, 367, 311}};
+    } cases[] = {{1, 0, 127, 46, 39},  {2, 0, 126, 91, 38},  {3, 0, 110, 91, 77},
+                 {4, 0, 108, 183, 77}, {5, 0, 76, 183, 155}, {6, 0, 72, 367, 155},
+                 {7, 0, 8, 367, 311}};
     RgbImage pic = test_picture(OLAY_W, OLAY_H, 24);
     for (const Case &c : cases) {
         put_overlay("Sw.BMP_", pic);
@@ -394,9 +399,9 @@ TEST_F(OlayPicture, SwapWorksOnAPrivateCopyWithItsOwnIndex) {
 TEST(OverlayIndexName, PrivateCopiesKeepTheirWholeName) {
     struct Case {
         const char *overlay, *index;
-    } cases[] = {{"shared.BMP", "sharedIcons.txt"},   {"shared.BMP_", "shared.BMP_Icons.txt"},
-                 {"my_.BMP", "my_Icons.txt"},         {"Blank128.BMP", "Blank128Icons.txt"},
-                 {"a.b.BMP", "aIcons.txt"},           {"NoExt", "NoExtIcons.txt"}};
+    } cases[] = {{"shared.BMP", "sharedIcons.txt"}, {"shared.BMP_", "shared.BMP_Icons.txt"},
+                 {"my_.BMP", "my_Icons.txt"},       {"Blank128.BMP", "Blank128Icons.txt"},
+                 {"a.b.BMP", "aIcons.txt"},         {"NoExt", "NoExtIcons.txt"}};
     for (const Case &c : cases) EXPECT_EQ(olay_icon_index_name(c.overlay), c.index) << c.overlay;
 }
 
@@ -418,8 +423,8 @@ TEST(OverlayFactory, FilesAreTheGeneratorsOutput) {
         std::string png = test_output_dir() + "/overlay_" + name + ".png";
         EXPECT_TRUE(png_write_rgb(png, got.w, got.h, got.px.data()));
         if (keys) {
-            std::string idx = read_source_file("data/IconIndexes/Blank" + std::to_string(keys) +
-                                               "Icons.txt");
+            std::string idx =
+                read_source_file("data/IconIndexes/Blank" + std::to_string(keys) + "Icons.txt");
             EXPECT_EQ(idx, read_source_file("data/Blank" + std::to_string(keys) + "Icons.txt"));
             EXPECT_EQ(idx.substr(idx.size() - 5), "P8 \r\n");
         }

@@ -457,7 +457,7 @@ TEST(QuorvelMenu, MainMenuTable) {
         {32700, "&New...\tCtrl+N", true, false},
         {32711, "Cle&ar\tDel", true, false},
         {32779, "&Overlay and Icon Index...", false, true},
-        {32773, "&Set...", false, true},
+        {32773, "Se&t...", false, true},
     };
     for (const Row &r : rows) {
         ASSERT_TRUE(by_id.count(r.id)) << r.id;
