@@ -17,3 +17,5 @@ int qvt_busy_count();
 // Picks the medium of a file-organizer operation (storage set: a removable medium): 2 USB
 // storage, 4 SD card, 0 none.
 int qvt_connect(int answer, int storage);
+// Loads the add-on vocabulary's demonstration set into every user area; 1 when loaded.
+int qvt_load_addon();

@@ -6,3 +6,8 @@ void qvt_menu() {}
 int qvt_connect(int, int) {
     return 0;
 }
+
+// Seam until the memory-transfer load is built: no add-on vocabulary is loaded.
+int qvt_load_addon() {
+    return 0;
+}

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/ImageDataObject.h"
 #include "host/quorvel.h"
 #include "platform/clipboard.h"
 #include "platform/dialog.h"
@@ -181,7 +182,7 @@ long vl_put_icon(const char *label, const char *icon) {
     long result = vl_caret_pos();
     int sx = vl_key_background ? 50 : 53;
     int sy = (vl_key_background ? 182 : 185) - icon_row_lift();
-    RtPicture pic;
+    RgbImage pic;
     pic.w = int(w * vl_icon_scale);
     pic.h = int(h * vl_icon_scale);
     if (pic.w > 0 && pic.h > 0) {
@@ -199,7 +200,7 @@ long vl_put_icon(const char *label, const char *icon) {
                 }
             }
         }
-        c->insert_picture(pic);
+        ImageDataObject::InsertBitmap(c, pic);
     }
     in_menu = was_in_menu;
     return result;

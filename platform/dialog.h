@@ -21,6 +21,14 @@ struct FindRequest {
     int max_len;       // characters the entry takes
 };
 
+// A modal list to choose one row from, with an optional group of three size buttons.
+struct ListRequest {
+    std::string title, prompt;
+    std::vector<std::string> rows;
+    std::string group;                 // the buttons' group title; empty: no buttons
+    std::vector<std::string> options;  // the buttons, the first one checked
+};
+
 class DialogBackend {
   public:
     virtual ~DialogBackend() = default;
@@ -33,6 +41,11 @@ class DialogBackend {
     // Closes it without a reply.
     virtual void find_close() = 0;
     virtual void find_focus() = 0;
+    // Modal: the chosen row (OK or an activated row), or -1 (Cancel, closed); *option the
+    // checked button (0 first). OK is insensitive while the list is empty.
+    virtual int choose_row(const ListRequest &req, int *option) = 0;
+    // Modal: texts one below the other, and OK.
+    virtual void info(const std::string &title, const std::vector<std::string> &texts) = 0;
 };
 
 void plat_set_dialogs(DialogBackend *b);  // nullptr: none
@@ -58,6 +71,17 @@ class FakeDialogs : public DialogBackend {
         ++closes;
     }
     void find_focus() override { ++focuses; }
+    int choose_row(const ListRequest &req, int *option) override {
+        lists.push_back(req);
+        if (option) *option = list_option;
+        if (list_answers.empty()) return -1;
+        int r = list_answers.front();
+        list_answers.erase(list_answers.begin());
+        return r;
+    }
+    void info(const std::string &title, const std::vector<std::string> &texts) override {
+        infos.push_back({title, texts});
+    }
     // The user's answer in the open dialog; a dialog-ends reply also closes it.
     void reply(unsigned flags, const std::string &text) {
         if (flags & FR_DIALOGTERM) open = false;
@@ -73,4 +97,8 @@ class FakeDialogs : public DialogBackend {
     void (*receiver)(const FindReply &) = nullptr;
     bool open = false;
     int closes = 0, focuses = 0;
+    std::vector<ListRequest> lists;
+    std::vector<int> list_answers;  // taken from the front; then Cancel
+    int list_option = 0;
+    std::vector<std::pair<std::string, std::vector<std::string>>> infos;
 };

@@ -1,14 +1,14 @@
 #include "tests/support.h"
 
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/path.h"
 #include "runtime/assert.h"
@@ -27,8 +27,12 @@ ReportCatcher::ReportCatcher() {
     clear();
     error_screen_set_hook_for_test(record);
 }
-ReportCatcher::~ReportCatcher() { error_screen_set_hook_for_test(nullptr); }
-const std::vector<Report> &ReportCatcher::reports() const { return g_reports; }
+ReportCatcher::~ReportCatcher() {
+    error_screen_set_hook_for_test(nullptr);
+}
+const std::vector<Report> &ReportCatcher::reports() const {
+    return g_reports;
+}
 bool ReportCatcher::saw(const std::string &expr) const {
     std::lock_guard<std::mutex> g(g_mu);
     for (const Report &r : g_reports)
@@ -75,4 +79,14 @@ std::string test_output_dir() {
     std::string dir = env && *env ? env : std::string(KV_TEST_OUTPUT_DEFAULT);
     std::filesystem::create_directories(dir);
     return dir;
+}
+
+void seed_factory_overlay(const TempDataFolder &data) {
+    auto source = [](const std::string &rel) {
+        std::ifstream in(std::string(KV_SOURCE_DIR) + "/data/" + rel, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    for (int n = 1; n <= 6; n++) data.write("VOC/OVERLAY." + std::to_string(n), "Blank128.BMP");
+    for (const char *f : {"OverlayBMP/Blank128.BMP", "OverlayBMP/toolbox.bmp", "Blank128Icons.txt"})
+        data.write(f, source(f));
 }

@@ -10,7 +10,7 @@ struct Report {
 
 // Every report raised while a ReportCatcher lives is recorded instead of shown.
 class ReportCatcher {
-public:
+  public:
     ReportCatcher();
     ~ReportCatcher();
     const std::vector<Report> &reports() const;
@@ -20,7 +20,7 @@ public:
 
 // A fresh temporary folder, made the data folder while it lives; removed at the end.
 class TempDataFolder {
-public:
+  public:
     TempDataFolder();
     ~TempDataFolder();
     const std::string &path() const { return path_; }
@@ -29,9 +29,13 @@ public:
     std::string read(const std::string &rel) const;
     bool exists(const std::string &rel) const;
 
-private:
+  private:
     std::string path_;
 };
 
 // Folder for files a person may want to look at (PNG pictures of screens).
 std::string test_output_dir();
+
+// Gives every user area of a data folder the factory blank overlay (VOC\OVERLAY.n, the
+// bitmap, the toolbox bitmap and the icon index), so that drawing the overlay finds them.
+void seed_factory_overlay(const TempDataFolder &data);

@@ -64,3 +64,8 @@ void art_face(RgbImage &img);
 // 0xRRGGBB, 743 x 578, top row first.
 const uint32_t *res_face_pixels(size_t *count);
 void art_indicator(RgbImage &img, bool on);  // 8 x 8, on ART_LED_WELL
+
+// The factory overlays, 739 x 315: the blank overlay of a keyboard of keys 128, 64, 32, 16,
+// 8, 4 or 2 (its key cells), and the toolbox overlay with each key's toolbox entry.
+void art_blank_overlay(RgbImage &img, int keys);
+void art_toolbox_overlay(RgbImage &img);

@@ -4,3 +4,8 @@
 #include "vocabulary/qaps.h"
 
 void qaps_factory_load() {}
+
+// Seam until the demo vocabularies are built: the table is left as it is (empty).
+int demovoc_scan() {
+    return demovoc_count > 0;
+}

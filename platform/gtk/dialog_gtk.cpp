@@ -18,6 +18,8 @@ class GtkDialogs : public DialogBackend {
                 const std::string &text) override;
     bool find_open(const FindRequest &req, void (*on_reply)(const FindReply &)) override;
     void find_close() override;
+    int choose_row(const ListRequest &req, int *option) override;
+    void info(const std::string &title, const std::vector<std::string> &texts) override;
     void find_focus() override {
         if (find_) gtk_window_present(GTK_WINDOW(find_));
     }
@@ -61,6 +63,105 @@ int GtkDialogs::welcome(const std::string &title, const std::string &heading,
     int r = gtk_dialog_run(GTK_DIALOG(d));
     gtk_widget_destroy(d);
     return r == GTK_RESPONSE_OK ? 1 : 2;
+}
+
+int GtkDialogs::choose_row(const ListRequest &req, int *option) {
+    if (option) *option = 0;
+    if (plat_terminating()) return -1;
+    GtkWindow *owner = parent ? parent() : nullptr;
+    GtkWidget *d =
+        gtk_dialog_new_with_buttons(U(req.title).c_str(), owner, GTK_DIALOG_MODAL, "_OK",
+                                    GTK_RESPONSE_OK, "_Cancel", GTK_RESPONSE_CANCEL, nullptr);
+    GtkWidget *area = gtk_dialog_get_content_area(GTK_DIALOG(d));
+    gtk_container_set_border_width(GTK_CONTAINER(area), 10);
+    gtk_box_set_spacing(GTK_BOX(area), 8);
+    GtkWidget *prompt = gtk_label_new(U(req.prompt).c_str());
+    gtk_label_set_xalign(GTK_LABEL(prompt), 0.0f);
+    gtk_box_pack_start(GTK_BOX(area), prompt, FALSE, FALSE, 0);
+
+    GtkListStore *store = gtk_list_store_new(1, G_TYPE_STRING);
+    for (const std::string &r : req.rows) {
+        GtkTreeIter it;
+        gtk_list_store_append(store, &it);
+        gtk_list_store_set(store, &it, 0, U(r).c_str(), -1);
+    }
+    GtkWidget *view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
+    g_object_unref(store);
+    gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), FALSE);
+    gtk_tree_view_append_column(GTK_TREE_VIEW(view),
+                                gtk_tree_view_column_new_with_attributes(
+                                    "", gtk_cell_renderer_text_new(), "text", 0, nullptr));
+    GtkWidget *scroll = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), GTK_POLICY_NEVER,
+                                   GTK_POLICY_AUTOMATIC);
+    gtk_widget_set_size_request(scroll, 300, 220);
+    gtk_container_add(GTK_CONTAINER(scroll), view);
+    gtk_box_pack_start(GTK_BOX(area), scroll, TRUE, TRUE, 0);
+    GtkTreeSelection *sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(view));
+    if (!req.rows.empty()) {
+        GtkTreePath *first = gtk_tree_path_new_first();
+        gtk_tree_selection_select_path(sel, first);
+        gtk_tree_path_free(first);
+    }
+    // An activated row (double-click, Enter) is OK.
+    g_signal_connect(
+        view, "row-activated",
+        G_CALLBACK(+[](GtkTreeView *, GtkTreePath *, GtkTreeViewColumn *, gpointer dialog) {
+            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+        }),
+        d);
+
+    std::vector<GtkWidget *> buttons;
+    if (!req.group.empty()) {
+        GtkWidget *frame = gtk_frame_new(U(req.group).c_str());
+        GtkWidget *box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+        gtk_container_set_border_width(GTK_CONTAINER(box), 4);
+        for (const std::string &o : req.options) {
+            GtkWidget *b = buttons.empty() ? gtk_radio_button_new_with_label(nullptr, U(o).c_str())
+                                           : gtk_radio_button_new_with_label_from_widget(
+                                                 GTK_RADIO_BUTTON(buttons[0]), U(o).c_str());
+            buttons.push_back(b);
+            gtk_box_pack_start(GTK_BOX(box), b, FALSE, FALSE, 0);
+        }
+        if (!buttons.empty()) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(buttons[0]), TRUE);
+        gtk_container_add(GTK_CONTAINER(frame), box);
+        gtk_box_pack_start(GTK_BOX(area), frame, FALSE, FALSE, 0);
+    }
+    gtk_widget_show_all(area);
+    gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
+    if (req.rows.empty()) gtk_dialog_set_response_sensitive(GTK_DIALOG(d), GTK_RESPONSE_OK, FALSE);
+    gtk_widget_grab_focus(view);
+    int r = gtk_dialog_run(GTK_DIALOG(d));
+    int chosen = -1;
+    GtkTreeModel *model;
+    GtkTreeIter it;
+    if (r == GTK_RESPONSE_OK && gtk_tree_selection_get_selected(sel, &model, &it)) {
+        GtkTreePath *p = gtk_tree_model_get_path(model, &it);
+        chosen = gtk_tree_path_get_indices(p)[0];
+        gtk_tree_path_free(p);
+    }
+    for (size_t i = 0; i < buttons.size(); i++)
+        if (option && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(buttons[i]))) *option = int(i);
+    gtk_widget_destroy(d);
+    return chosen;
+}
+
+void GtkDialogs::info(const std::string &title, const std::vector<std::string> &texts) {
+    if (plat_terminating()) return;
+    GtkWindow *owner = parent ? parent() : nullptr;
+    GtkWidget *d = gtk_dialog_new_with_buttons(U(title).c_str(), owner, GTK_DIALOG_MODAL, "_OK",
+                                               GTK_RESPONSE_OK, nullptr);
+    GtkWidget *area = gtk_dialog_get_content_area(GTK_DIALOG(d));
+    gtk_container_set_border_width(GTK_CONTAINER(area), 12);
+    gtk_box_set_spacing(GTK_BOX(area), 12);
+    for (const std::string &t : texts) {
+        GtkWidget *l = gtk_label_new(U(t).c_str());
+        gtk_label_set_xalign(GTK_LABEL(l), 0.0f);
+        gtk_box_pack_start(GTK_BOX(area), l, FALSE, FALSE, 0);
+    }
+    gtk_widget_show_all(area);
+    gtk_dialog_run(GTK_DIALOG(d));
+    gtk_widget_destroy(d);
 }
 
 enum { RESPONSE_FIND_NEXT = 1 };

@@ -260,12 +260,13 @@ TEST_F(Faults, AFailedSaveAtPowerOffNeverWaitsForAKeyOnSigterm) {
         unsigned long w = wait_window();
         ASSERT_NE(w, 0u) << sb.read(sb.root() + "/save.log");
         if (close_first) {
-            // A close request saves; the failed save waits on the error report, as it should
-            // for someone at the window, until the signal comes.
+            // The area's overlay name cannot be read either, so a start-up report is up: a
+            // close request answers it and powers off. Reporting stays off after a start-up
+            // report, so the failed save does not wait for a key, and the program ends.
+            ASSERT_NE(xc.find_window("Program Error!", 5000), 0u) << sb.read(sb.root() + "/save.log");
             xc.close(w);
-            e2e_sleep_ms(1500);
-            xc.save_png(w, e2e_output_dir() + "/faults-save-report.png");
-            EXPECT_TRUE(p.running());
+            for (int i = 0; i < 100 && p.running(); i++) e2e_sleep_ms(100);
+            EXPECT_FALSE(p.running());
         }
         p.terminate(SIGTERM);
         EXPECT_EQ(p.wait(10000), 0) << sb.read(sb.root() + "/save.log");

@@ -456,7 +456,8 @@ TEST(QuorvelMenu, MainMenuTable) {
         {32752, "Dump &Word Prediction", false, true},
         {32700, "&New...\tCtrl+N", false, true},
         {32711, "Cle&ar\tDel", true, false},
-        {32779, "&Overlay and Icon Index...", true, false},
+        {32779, "&Overlay and Icon Index...", false, true},
+        {32773, "Se&t...", false, true},
     };
     for (const Row &r : rows) {
         ASSERT_TRUE(by_id.count(r.id)) << r.id;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/globals.h"
+
 #include "access/scan.h"
 #include "host/face.h"
 #include "language/language.h"
@@ -37,6 +39,8 @@ namespace {
 class StatusTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        seed_factory_overlay(olay_data);
+        globals.Area.value = 1;
         s_idThreadMain = plat_thread_id();
         plat_set_main_thread(s_idThreadMain);
         plat_set_window(&win);
@@ -87,6 +91,7 @@ class StatusTest : public ::testing::Test {
 
     static int light(int n) { return indicator_light(n); }
 
+    TempDataFolder olay_data;  // the overlay that mode changes draw
     ReportCatcher reports;
     FakeWindow win;
     FakeMsgBox box;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/globals.h"
+
 #include "access/serial.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
@@ -38,6 +40,8 @@ namespace {
 class EditorFind : public ::testing::Test {
   protected:
     void SetUp() override {
+        seed_factory_overlay(olay_data);
+        globals.Area.value = 1;
         reset_device_screen_for_test(true);
         status_reset_for_test();
         menu_reset_for_test();
@@ -104,6 +108,7 @@ class EditorFind : public ::testing::Test {
     }
 
     std::map<size_t, int> used;  // buffers others hold for good
+    TempDataFolder olay_data;  // the overlay that mode changes draw
     ReportCatcher reports;
     FakeWindow win;
     FakeClipboard clip;

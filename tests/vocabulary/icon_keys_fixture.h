@@ -11,6 +11,7 @@
 #include "runtime/io.h"
 #include "runtime/main.h"
 #include "runtime/timers.h"
+#include "tests/support.h"
 #include "tests/vocabulary/db_fixture.h"
 #include "ui/Editor.h"
 #include "ui/display.h"
@@ -20,6 +21,7 @@
 struct IconKeysFixture : DbFixture {
     void SetUp() override {
         DbFixture::SetUp();
+        seed_factory_overlay(dir);
         s_idThreadMain = plat_thread_id();
         plat_set_main_thread(s_idThreadMain);
         timer_reset_all_for_test();

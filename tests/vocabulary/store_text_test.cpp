@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/globals.h"
+
 #include "platform/msgbox.h"
 #include "platform/window.h"
 #include "runtime/function.h"
@@ -61,6 +63,8 @@ void on_say(const char *text) {
 class StoreText : public ::testing::Test {
   protected:
     void SetUp() override {
+        seed_factory_overlay(olay_data);
+        globals.Area.value = 1;
         reset_device_screen_for_test();
         plat_set_msgbox(&box);
         plat_set_window(&win);
@@ -106,6 +110,7 @@ class StoreText : public ::testing::Test {
     int len = -7;
     FakeMsgBox box;
     FakeWindow win;
+    TempDataFolder olay_data;  // the overlay that mode changes draw
     ReportCatcher reports;
 };
 
