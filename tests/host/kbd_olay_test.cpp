@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include "host/VocList.h"
 #include "host/face.h"
 #include "platform/file.h"
 #include "platform/msgbox.h"
 #include "platform/png.h"
+#include "platform/richtext.h"
 #include "runtime/globals.h"
 #include "runtime/io.h"
 #include "runtime/prompts.h"
@@ -151,6 +153,27 @@ class OlayPicture : public ::testing::Test {
     ReportCatcher reports;
     FakeMsgBox box;
 };
+
+// A report's overlay goes into the display as one picture of 702 x 299, the overlay
+// scaled down by nearest pixels.
+TEST_F(OlayPicture, TheDisplayGetsTheOverlayScaledAsOnePicture) {
+    FakeRichText rt;
+    RichText *was = vl_richedit;
+    vl_richedit = &rt;
+    RgbImage pic = test_picture(OLAY_W, OLAY_H, 8);
+    olay_insert_into_rtf(pic);
+    vl_richedit = was;
+    ASSERT_EQ(rt.pictures.size(), 1u);
+    const RtPicture &got = *rt.pictures[0].second;
+    ASSERT_EQ(got.w, 702);
+    ASSERT_EQ(got.h, 299);
+    for (int y : {0, 150, 298})
+        for (int x : {0, 351, 701})
+            EXPECT_EQ(got.px[size_t(y) * 702 + x],
+                      pic.px[size_t(y * OLAY_H / 299) * OLAY_W + size_t(x * OLAY_W / 702)])
+                << x << "," << y;
+    EXPECT_EQ(rt.text, " ");
+}
 
 TEST_F(OlayPicture, LoadDrawsTheAreasOverlayAndReadsItsIndex) {
     RgbImage pic = test_picture(OLAY_W, OLAY_H, 8);
