@@ -4,6 +4,7 @@
 
 #include "ui/filebrws.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -213,6 +214,105 @@ int FileBrowser::NextSelected(char *out) {
     }
     FreeList();
     return 0;
+}
+
+namespace {
+
+constexpr size_t kMaxListedPath = 263;
+
+// The browser's case folding: 'A'..'Z' and 0xC0..0xDC to lower case.
+uint8_t fb_fold(uint8_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDC) ? uint8_t(c + 32) : c;
+}
+
+int fb_compare(const char *a, const char *b) {
+    for (;; a++, b++) {
+        uint8_t x = fb_fold(uint8_t(*a)), y = fb_fold(uint8_t(*b));
+        if (x != y || !x) return int(x) - int(y);
+    }
+}
+
+bool starts_with_folded(const char *text, const char *prefix) {
+    for (; *prefix; text++, prefix++)
+        if (fb_fold(uint8_t(*text)) != fb_fold(uint8_t(*prefix))) return false;
+    return true;
+}
+
+// The filter's patterns, separated by ';': the text after each '*', compared in lower case.
+std::vector<std::string> filter_tails(const char *filter, bool *all) {
+    std::vector<std::string> tails;
+    *all = false;
+    std::string f = filter;
+    size_t at = 0;
+    while (at <= f.size()) {
+        size_t end = f.find(';', at);
+        if (end == std::string::npos) end = f.size();
+        std::string pat = f.substr(at, end - at);
+        at = end + 1;
+        if (pat == "*.*") *all = true;
+        size_t star = pat.find('*');
+        if (star == std::string::npos) continue;
+        std::string tail = pat.substr(star + 1);
+        for (char &c : tail) c = char(fb_fold(uint8_t(c)));
+        tails.push_back(tail);
+    }
+    return tails;
+}
+
+bool kept_by(const std::vector<std::string> &tails, const std::string &name) {
+    std::string lower = name;
+    for (char &c : lower) c = char(fb_fold(uint8_t(c)));
+    for (const std::string &t : tails)
+        if (lower.size() >= t.size() && lower.compare(lower.size() - t.size(), t.size(), t) == 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void FileBrowser::SetPath(const char *path) {
+    snprintf(m_szFilePath, sizeof m_szFilePath, "%s", path ? path : "");
+    m_bTopLevel = m_szFilePath[0] == 0 || strcmp(m_szFilePath, "\\") == 0;
+    m_nMedium = starts_with_folded(m_szFilePath, "\\USB Storage") ? 2
+                : starts_with_folded(m_szFilePath, "\\SD Card")   ? 4
+                                                                  : 0;
+}
+
+void FileBrowser::ReadDir(const char *path) {
+    FreeList();
+    SetPath(path);
+    if (!path || strlen(path) > kMaxListedPath) return;
+    bool all = false;
+    std::vector<std::string> tails = filter_tails(m_szFilter, &all);
+    if (all) m_bShowAll = 1;
+    std::string pattern = m_bTopLevel ? std::string("*") : std::string(path) + "\\*";
+    std::vector<PathEntry> found = path_list(pattern.c_str());
+    // Names from outside: one with no Windows-1252 form, or holding '\' (a separator in
+    // "%s\%s"), or too long for an entry, is not listed.
+    std::vector<const PathEntry *> kept;
+    for (const PathEntry &e : found) {
+        if (kept.size() >= size_t(FB_MAX_ENTRIES)) break;
+        if (!e.exact || e.name.size() > size_t(FB_NAME_MAX) ||
+            e.name.find('\\') != std::string::npos)
+            continue;
+        if (m_bTopLevel) {
+            if (e.is_dir && (fb_compare(e.name.c_str(), "USB Storage") == 0 ||
+                             fb_compare(e.name.c_str(), "SD Card") == 0))
+                kept.push_back(&e);
+            continue;
+        }
+        if (e.is_dir || m_bShowAll || (!m_bFoldersOnly && kept_by(tails, e.name)))
+            kept.push_back(&e);
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const PathEntry *a, const PathEntry *b) {
+        if (a->is_dir != b->is_dir) return a->is_dir;
+        return fb_compare(a->name.c_str(), b->name.c_str()) < 0;
+    });
+    NewList(int(kept.size()));
+    for (size_t i = 0; i < kept.size(); i++) {
+        m_aNames[i].flags = kept[i]->is_dir ? FBE_FOLDER : 0;
+        snprintf(m_aNames[i].name, sizeof m_aNames[i].name, "%s", kept[i]->name.c_str());
+    }
 }
 
 void FileBrowser::NewList(int n) {

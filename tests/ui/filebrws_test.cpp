@@ -197,3 +197,121 @@ TEST_F(FileOrganizer, MoveAsksFirstThenBeforeReplacing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The names a listing holds, folders marked with a trailing '/'.
+std::vector<std::string> listed() {
+    std::vector<std::string> out;
+    for (int i = 0; i < file_browser.m_nEntries; i++) {
+        const FbEntry &e = file_browser.m_aNames[i];
+        out.push_back(std::string(e.name) + ((e.flags & FBE_FOLDER) ? "/" : ""));
+    }
+    return out;
+}
+
+class BrowserList : public ::testing::Test {
+  protected:
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
+    static void reset() {
+        file_browser.FreeList();
+        file_browser.m_bShowAll = file_browser.m_bFoldersOnly = 0;
+        snprintf(file_browser.m_szFilter, sizeof file_browser.m_szFilter, "*.*");
+    }
+    static void filter(const char *f, int folders_only = 0) {
+        reset();
+        snprintf(file_browser.m_szFilter, sizeof file_browser.m_szFilter, "%s", f);
+        file_browser.m_bFoldersOnly = folders_only;
+    }
+    TempDataFolder data;
+};
+
+TEST_F(BrowserList, FoldersFirstCaseBlindFilteredAndOutsideNamesSkipped) {
+    const std::string d = "SD Card/docs/";
+    for (const char *f : {"a.txt", "Z.txt",
+                          "\xC3\x89"
+                          "a.txt",
+                          "\xC3\xA9"
+                          "b.txt",
+                          "D.TXT", "c.doc", "x\\y.txt", "\xE6\x97\xA5.txt"})
+        data.write(d + f, "");
+    data.write(d + "beta/k", "");
+    data.write(d + "Alpha/k", "");
+    data.write(d + std::string(124, 'n') + ".txt", "");  // 128 characters: kept
+    data.write(d + std::string(125, 'n') + ".txt", "");  // 129: skipped
+    const std::string n128 = std::string(124, 'n') + ".txt";
+
+    filter("*.txt");
+    file_browser.ReadDir("\\SD Card\\docs");
+    EXPECT_EQ(listed(),
+              (std::vector<std::string>{"Alpha/", "beta/", "a.txt", "D.TXT", n128, "Z.txt",
+                                        "\xC9"
+                                        "a.txt",
+                                        "\xE9"
+                                        "b.txt"}));
+    EXPECT_EQ(file_browser.m_nMedium, 4);
+    EXPECT_EQ(file_browser.m_bShowAll, 0);
+
+    filter("*.doc;*.TXT");
+    file_browser.ReadDir("\\SD Card\\docs");
+    EXPECT_EQ(listed().size(), 9u);
+
+    // "*.*" turns Show All Files on.
+    filter("*.*");
+    file_browser.ReadDir("\\SD Card\\docs");
+    EXPECT_EQ(file_browser.m_bShowAll, 1);
+    EXPECT_EQ(listed().size(), 9u);
+    EXPECT_EQ(listed()[3], "c.doc");
+
+    // Folders only: files only with Show All Files.
+    filter("*.txt", 1);
+    file_browser.ReadDir("\\SD Card\\docs");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Alpha/", "beta/"}));
+    filter("*.*", 1);
+    file_browser.ReadDir("\\SD Card\\docs");
+    EXPECT_EQ(listed().size(), 9u);
+}
+
+TEST_F(BrowserList, TopLevelKeepsTheTwoMediaAndLongPathsListNothing) {
+    data.write("USB Storage/a", "");
+    data.write("SD Card/b", "");
+    data.write("VOC/c", "");
+    data.write("top.txt", "");
+    for (const char *top : {"", "\\"}) {
+        filter("*.*");
+        file_browser.ReadDir(top);
+        EXPECT_EQ(file_browser.m_bTopLevel, 1) << top;
+        EXPECT_EQ(listed(), (std::vector<std::string>{"SD Card/", "USB Storage/"})) << top;
+    }
+    std::string deep = "\\USB Storage\\" + std::string(251, 'x');  // 264 characters
+    ASSERT_EQ(deep.size(), 264u);
+    file_browser.ReadDir(deep.c_str());
+    EXPECT_EQ(file_browser.m_nEntries, 0);
+    file_browser.ReadDir("\\USB Storage");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(file_browser.m_bTopLevel, 0);
+}
+
+TEST_F(BrowserList, SetPathTellsTheMediumAndTheTopLevel) {
+    struct Case {
+        const char *path;
+        int medium, top;
+    };
+    const Case cases[] = {{"\\USB Storage\\x", 2, 0},
+                          {"\\usb storage", 2, 0},
+                          {"\\SD Card", 4, 0},
+                          {"\\Storage Card", 0, 0},
+                          {"", 0, 1},
+                          {"\\", 0, 1}};
+    for (const Case &c : cases) {
+        file_browser.SetPath(c.path);
+        EXPECT_EQ(file_browser.m_nMedium, c.medium) << c.path;
+        EXPECT_EQ(file_browser.m_bTopLevel, c.top) << c.path;
+        char out[FB_PATH_MAX + 1];
+        file_browser.GetFilePath(out);
+        EXPECT_STREQ(out, c.path);
+    }
+}
+
+}  // namespace
