@@ -17,3 +17,6 @@ int qvt_busy_count();
 // Picks the medium of a file-organizer operation (storage set: a removable medium): 2 USB
 // storage, 4 SD card, 0 none.
 int qvt_connect(int answer, int storage);
+// File-name entry on the device screen under the prompt, at most maxlen characters, repeated
+// until every character may stand in a file name; 1 when accepted, 0 when cancelled or empty.
+int qvt_spell_file_name(char *buf, int maxlen, int prompt_id);

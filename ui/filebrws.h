@@ -31,6 +31,10 @@ class FileBrowser {
     void ReadDir(const char *path);
     // The current path; the top level for "" and "\"; the medium from its beginning.
     void SetPath(const char *path);
+    // The browser menu over root: files to mark (or one file with single), or one folder
+    // with folders; the list shows the files pattern keeps. 1 when a choice was made: the
+    // folder in m_szFilePath, the chosen names marked.
+    int Run(const char *root, const char *pattern, int single, int folders);
     // A new, empty list of n entries (at most FB_MAX_ENTRIES); the old one is freed.
     void NewList(int n);
     void FreeList();
