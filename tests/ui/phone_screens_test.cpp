@@ -80,6 +80,7 @@ class PhoneScreens : public SetupPages {
             if (strcmp(text, "Phone Dial Pad") == 0) save_png("phone-dial-pad.png");
             if (strcmp(text, "Select Text Message To View") == 0)
                 save_png("phone-message-list.png");
+            if (strncmp(text, "Text Message by: ", 17) == 0) save_png("phone-message-view.png");
         });
     }
     void TearDown() override {
@@ -170,7 +171,7 @@ TEST_F(PhoneScreens, MessageListPagesWithSevenAndDeleteReadsTheNewCount) {
 TEST_F(PhoneScreens, ReplySendsToTheSenderAndReturnsToTheList) {
     card.messages = {{"Ann", "Hello there"}, {"Bob", "Hi"}};
     // Second message, Reply, the text, its OK; the sent box's OK; the list's Cancel.
-    run(operator_plus({CH('2'), CH('6')},
+    run(operator_plus({CH('2'), FN(FN_SPEAK_DISPLAY), CH('6')},
                       operator_plus(chars("ok"), {FN(FN_OK), CH('8'), CH('9')})),
         phone_text_messages);
     EXPECT_EQ(card.sent, (std::vector<std::pair<std::string, std::string>>{{"Bob", "ok"}}));
