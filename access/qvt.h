@@ -19,3 +19,6 @@ int qvt_busy_count();
 int qvt_connect(int answer, int storage);
 // Loads the add-on vocabulary's demonstration set into every user area; 1 when loaded.
 int qvt_load_addon();
+// File-name entry on the device screen under the prompt, at most maxlen characters, repeated
+// until every character may stand in a file name; 1 when accepted, 0 when cancelled or empty.
+int qvt_spell_file_name(char *buf, int maxlen, int prompt_id);

@@ -1,4 +1,5 @@
-// Seam until memory transfer is built: no menu opens and no medium is ever found.
+// Seam until memory transfer is built: no menu opens, no medium is ever found and the
+// file-name entry answers Cancel.
 #include "access/qvt.h"
 
 void qvt_menu() {}
@@ -9,5 +10,10 @@ int qvt_connect(int, int) {
 
 // Seam until the memory-transfer load is built: no add-on vocabulary is loaded.
 int qvt_load_addon() {
+    return 0;
+}
+
+int qvt_spell_file_name(char *buf, int, int) {
+    if (buf) buf[0] = 0;
     return 0;
 }

@@ -159,10 +159,12 @@ std::vector<PathEntry> path_list(const char *dev_pattern) {
     while (struct dirent *e = readdir(d)) {
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;
-        std::string cp = utf8_to_cp1252(name);
+        bool lossy = false;
+        std::string cp = utf8_to_cp1252(name, &lossy);
         if (!path_wildcard_match(pat.c_str(), cp.c_str())) continue;
         PathEntry pe;
         pe.name = cp;
+        pe.exact = !lossy;
         struct stat st;
         std::string full = dir + "/" + name;
         if (stat(full.c_str(), &st) == 0) {

@@ -25,6 +25,7 @@ struct PathEntry {
     std::string name;  // Windows-1252
     uint64_t size = 0;
     bool is_dir = false;
+    bool exact = true;  // false when the host name has no Windows-1252 form
 };
 
 // Entries of the folder named by a device pattern ("VOC\*.TVN"), sorted by name with the

@@ -51,6 +51,7 @@
 #include "ui/menu_fn.h"
 #include "ui/notebook.h"
 #include "ui/notebook_fn.h"
+#include "ui/phone_card.h"
 #include "vocabulary/activity_fn.h"
 #include "vocabulary/dbase.h"
 #include "vocabulary/overlay_assign.h"
@@ -1076,13 +1077,15 @@ void run_code(int code, int interactive, int saved_mode) {
             phone_dial_menu();
             break;
         case 188: {
-            // The number is read off the message; dialling is an empty operation on the PC.
+            // The number is read off the message and handed to the phone card (none on the PC).
             char number[261];
             read_paren_arg(number);
+            phone_card().Dial(number);
             break;
         }
         case 189:
-            break;  // send/end: empty on the PC
+            phone_card().SendEnd();
+            break;
         default:
             default_branch();
             break;

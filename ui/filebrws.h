@@ -26,6 +26,15 @@ class FileBrowser {
     // Copies the next selected entry's name into out (at least FB_NAME_MAX + 1 bytes) and
     // returns 1; at the end of the list frees it, sets the count to 0 and returns 0.
     int NextSelected(char *out);
+    // Lists the folder of a device path: folders first, then the files the filter keeps,
+    // each group in case-blind order. A path over 263 characters lists nothing.
+    void ReadDir(const char *path);
+    // The current path; the top level for "" and "\"; the medium from its beginning.
+    void SetPath(const char *path);
+    // The browser menu over root: files to mark (or one file with single), or one folder
+    // with folders; the list shows the files pattern keeps. 1 when a choice was made: the
+    // folder in m_szFilePath, the chosen names marked.
+    int Run(const char *root, const char *pattern, int single, int folders);
     // A new, empty list of n entries (at most FB_MAX_ENTRIES); the old one is freed.
     void NewList(int n);
     void FreeList();
@@ -39,6 +48,7 @@ class FileBrowser {
     int m_nIter = 0;      // where NextSelected goes on
     int m_nSelected = 0;  // entries marked
     int m_bTopLevel = 1;  // the path is empty or "\"
+    int m_nMedium = 0;    // 2 under "\USB Storage", 4 under "\SD Card", else 0
     int m_bShowAll = 0;
     int m_bSingle = 0;       // one entry is to be chosen
     int m_bFoldersOnly = 0;  // a destination folder is to be chosen

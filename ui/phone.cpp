@@ -348,19 +348,6 @@ void phone_test_menu() {
     phone.test_running = was;
 }
 
-// The card's own screens open only with a card present and no call active.
-void phone_menu(int) {
-    if (!phone_card_idle()) return;
-}
-
-void phone_text_messages() {
-    if (!phone_card_idle()) return;
-}
-
-void phone_dial_menu() {
-    if (!phone_card_idle()) return;
-}
-
 void phone_reset_for_test() {
     free_timer(&phone.detect_timer);
     free_timer(&phone.tone_timers[0]);

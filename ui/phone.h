@@ -1,6 +1,6 @@
 #pragma once
-// Phone menus: Phone Configuration with its Ringer Menu, the Phone Test, and the guards of
-// the phone functions (ui/menu_fn.h).
+// Phone menus: Phone Configuration with its Ringer Menu and the Phone Test. The card's own
+// screens (the phone functions of ui/menu_fn.h) are in ui/phone_screens.cpp.
 
 #include <cstdint>
 

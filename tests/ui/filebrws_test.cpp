@@ -18,6 +18,18 @@ namespace {
 int g_medium = 0;
 int g_connects = 0;
 }  // namespace
+// The typed folder name: the answer and the name it gives, and the room it was given.
+namespace {
+int g_spell_answer = 0;
+std::string g_spell_name;
+int g_spell_maxlen = -1;
+}  // namespace
+extern "C" int __wrap__Z19qvt_spell_file_namePcii(char *buf, int maxlen, int prompt_id) {
+    EXPECT_EQ(prompt_id, 315);
+    g_spell_maxlen = maxlen;
+    snprintf(buf, 129, "%s", g_spell_answer ? g_spell_name.c_str() : "");
+    return g_spell_answer;
+}
 extern "C" int __wrap__Z11qvt_connectii(int answer, int storage) {
     EXPECT_EQ(answer, 0);
     EXPECT_EQ(storage, 1);
@@ -194,6 +206,283 @@ TEST_F(FileOrganizer, MoveAsksFirstThenBeforeReplacing) {
     file_move();
     EXPECT_EQ(data.read("USB Storage/b.txt"), "B");
     EXPECT_TRUE(box.shown.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The names a listing holds, folders marked with a trailing '/'.
+std::vector<std::string> listed() {
+    std::vector<std::string> out;
+    for (int i = 0; i < file_browser.m_nEntries; i++) {
+        const FbEntry &e = file_browser.m_aNames[i];
+        out.push_back(std::string(e.name) + ((e.flags & FBE_FOLDER) ? "/" : ""));
+    }
+    return out;
+}
+
+class BrowserList : public ::testing::Test {
+  protected:
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
+    static void reset() {
+        file_browser.FreeList();
+        file_browser.m_bShowAll = file_browser.m_bFoldersOnly = 0;
+        snprintf(file_browser.m_szFilter, sizeof file_browser.m_szFilter, "*.*");
+    }
+    static void filter(const char *f, int folders_only = 0) {
+        reset();
+        snprintf(file_browser.m_szFilter, sizeof file_browser.m_szFilter, "%s", f);
+        file_browser.m_bFoldersOnly = folders_only;
+    }
+    TempDataFolder data;
+};
+
+TEST_F(BrowserList, FoldersFirstCaseBlindFilteredAndOutsideNamesSkipped) {
+    const std::string d = "SD Card/docs/";
+    for (const char *f : {"a.txt", "Z.txt",
+                          "\xC3\x89"
+                          "a.txt",
+                          "\xC3\xA9"
+                          "b.txt",
+                          "D.TXT", "c.doc", "x\\y.txt", "\xE6\x97\xA5.txt"})
+        data.write(d + f, "");
+    data.write(d + "beta/k", "");
+    data.write(d + "Alpha/k", "");
+    data.write(d + std::string(124, 'n') + ".txt", "");  // 128 characters: kept
+    data.write(d + std::string(125, 'n') + ".txt", "");  // 129: skipped
+    const std::string n128 = std::string(124, 'n') + ".txt";
+
+    filter("*.txt");
+    file_browser.ReadDir("\\SD Card\\docs");
+    EXPECT_EQ(listed(),
+              (std::vector<std::string>{"Alpha/", "beta/", "a.txt", "D.TXT", n128, "Z.txt",
+                                        "\xC9"
+                                        "a.txt",
+                                        "\xE9"
+                                        "b.txt"}));
+    EXPECT_EQ(file_browser.m_nMedium, 4);
+    EXPECT_EQ(file_browser.m_bShowAll, 0);
+
+    filter("*.doc;*.TXT");
+    file_browser.ReadDir("\\SD Card\\docs");
+    EXPECT_EQ(listed().size(), 9u);
+
+    // "*.*" turns Show All Files on.
+    filter("*.*");
+    file_browser.ReadDir("\\SD Card\\docs");
+    EXPECT_EQ(file_browser.m_bShowAll, 1);
+    EXPECT_EQ(listed().size(), 9u);
+    EXPECT_EQ(listed()[3], "c.doc");
+
+    // Folders only: files only with Show All Files.
+    filter("*.txt", 1);
+    file_browser.ReadDir("\\SD Card\\docs");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Alpha/", "beta/"}));
+    filter("*.*", 1);
+    file_browser.ReadDir("\\SD Card\\docs");
+    EXPECT_EQ(listed().size(), 9u);
+}
+
+TEST_F(BrowserList, TopLevelKeepsTheTwoMediaAndLongPathsListNothing) {
+    data.write("USB Storage/a", "");
+    data.write("SD Card/b", "");
+    data.write("VOC/c", "");
+    data.write("top.txt", "");
+    for (const char *top : {"", "\\"}) {
+        filter("*.*");
+        file_browser.ReadDir(top);
+        EXPECT_EQ(file_browser.m_bTopLevel, 1) << top;
+        EXPECT_EQ(listed(), (std::vector<std::string>{"SD Card/", "USB Storage/"})) << top;
+    }
+    std::string deep = "\\USB Storage\\" + std::string(251, 'x');  // 264 characters
+    ASSERT_EQ(deep.size(), 264u);
+    file_browser.ReadDir(deep.c_str());
+    EXPECT_EQ(file_browser.m_nEntries, 0);
+    file_browser.ReadDir("\\USB Storage");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(file_browser.m_bTopLevel, 0);
+}
+
+TEST_F(BrowserList, SetPathTellsTheMediumAndTheTopLevel) {
+    struct Case {
+        const char *path;
+        int medium, top;
+    };
+    const Case cases[] = {{"\\USB Storage\\x", 2, 0},
+                          {"\\usb storage", 2, 0},
+                          {"\\SD Card", 4, 0},
+                          {"\\Storage Card", 0, 0},
+                          {"", 0, 1},
+                          {"\\", 0, 1}};
+    for (const Case &c : cases) {
+        file_browser.SetPath(c.path);
+        EXPECT_EQ(file_browser.m_nMedium, c.medium) << c.path;
+        EXPECT_EQ(file_browser.m_bTopLevel, c.top) << c.path;
+        char out[FB_PATH_MAX + 1];
+        file_browser.GetFilePath(out);
+        EXPECT_STREQ(out, c.path);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class BrowserMenu : public SetupPages {
+  protected:
+    void SetUp() override {
+        SetupPages::SetUp();
+        g_spell_answer = 0;
+        g_spell_maxlen = -1;
+    }
+    void TearDown() override {
+        file_browser.FreeList();
+        SetupPages::TearDown();
+    }
+    int browse(std::vector<InputItem> items, const char *root, int single = 0, int folders = 0) {
+        getnext_reset_for_test();
+        getnext_script_for_test(items.data(), int(items.size()));
+        return file_browser.Run(root, "*.*", single, folders);
+    }
+    std::string path() const {
+        char p[FB_PATH_MAX + 1];
+        file_browser.GetFilePath(p);
+        return p;
+    }
+    std::vector<std::string> chosen() {
+        std::vector<std::string> out;
+        char n[FB_NAME_MAX + 1];
+        while (file_browser.NextSelected(n)) out.push_back(n);
+        return out;
+    }
+    TempDataFolder data;
+};
+
+TEST_F(BrowserMenu, PagesOfFiveOnlyFromSixEntriesWrappingBothWays) {
+    struct Case {
+        int entries;
+        std::vector<InputItem> items;
+        int first, beeps;
+    };
+    const InputItem MORE = FN(FN_MORE_ITEMS), PREV = CH('1');
+    const Case cases[] = {
+        {5, {MORE}, 0, 1},         {5, {PREV}, 0, 1},
+        {6, {MORE}, 5, 0},         {6, {MORE, MORE}, 0, 0},
+        {6, {PREV}, 5, 0},         {11, {PREV}, 10, 0},
+        {11, {MORE, MORE}, 10, 0}, {11, {MORE, MORE, MORE}, 0, 0},
+        {11, {PREV, PREV}, 5, 0},
+    };
+    for (const Case &c : cases) {
+        std::string dir = "USB Storage/p" + std::to_string(c.entries) + "/";
+        for (int i = 0; i < c.entries; i++) data.write(dir + "f" + std::to_string(10 + i), "");
+        int beeps = win.beeps;
+        std::string root = "\\USB Storage\\p" + std::to_string(c.entries);
+        EXPECT_EQ(browse(c.items, root.c_str()), 0);
+        EXPECT_EQ(file_browser.m_nFirst, c.first) << c.entries << " entries";
+        EXPECT_EQ(win.beeps - beeps, c.beeps) << c.entries << " entries";
+    }
+    save_png("file-browser-page.png");
+}
+
+TEST_F(BrowserMenu, FoldersAreEnteredAndUpDirectoryGoesBackToTheTop) {
+    data.write("USB Storage/d/f.txt", "");
+    data.write("USB Storage/a.txt", "");
+    data.write("SD Card/x", "");
+    // Key 2 shows the first entry: the folder d; 'u' goes up, at the top it beeps.
+    EXPECT_EQ(browse({CH('2')}, "\\USB Storage"), 0);
+    EXPECT_EQ(path(), "\\USB Storage\\d");
+    EXPECT_EQ(file_browser.m_nEntries, 1);
+    EXPECT_EQ(browse({CH('2'), CH('u')}, "\\USB Storage"), 0);
+    EXPECT_EQ(path(), "\\USB Storage");
+    EXPECT_EQ(browse({CH('u'), CH('U')}, "\\USB Storage"), 0);
+    EXPECT_EQ(path(), "");
+    EXPECT_EQ(file_browser.m_bTopLevel, 1);
+    EXPECT_EQ(win.beeps, 1);
+    // From the top: key 3 is the second entry, "USB Storage".
+    EXPECT_EQ(browse({CH('3')}, ""), 0);
+    EXPECT_EQ(path(), "\\USB Storage");
+    // OK at the top level ends as Cancel.
+    EXPECT_EQ(browse({CH('8')}, ""), 0);
+}
+
+TEST_F(BrowserMenu, SingleFileSingleFolderAndMarkedFiles) {
+    data.write("USB Storage/d/f.txt", "");
+    data.write("USB Storage/a.txt", "");
+    data.write("USB Storage/b.txt", "");
+    // Entries: d, a.txt, b.txt on keys 2, 3, 4.
+    EXPECT_EQ(browse({CH('4'), CH('3')}, "\\USB Storage", 1), 1);
+    EXPECT_EQ(getnext_script_left_for_test(), 1);
+    EXPECT_EQ(chosen(), (std::vector<std::string>{"b.txt"}));
+    // OK with a single file to choose ends as Cancel.
+    EXPECT_EQ(browse({CH('8')}, "\\USB Storage", 1), 0);
+    EXPECT_EQ(browse({CH('2')}, "\\USB Storage", 0, 1), 1);
+    EXPECT_EQ(path(), "\\USB Storage\\d");
+    // Marking twice unmarks; OK accepts the marks.
+    EXPECT_EQ(browse({CH('3'), CH('4'), CH('3'), CH('8')}, "\\USB Storage"), 1);
+    EXPECT_EQ(chosen(), (std::vector<std::string>{"b.txt"}));
+    EXPECT_EQ(browse({CH('3'), CH('9')}, "\\USB Storage"), 0);
+    // Only folders to choose: a file beeps (Show All Files lists it).
+    int beeps = win.beeps;
+    EXPECT_EQ(browse({CH('a'), CH('3'), CH('8'), CH('3'), CH('9')}, "\\USB Storage", 0, 1), 0);
+    EXPECT_EQ(win.beeps - beeps, 1);
+}
+
+TEST_F(BrowserMenu, CreateDirectoryRefusesBadNamesCancelAndNamesTooLong) {
+    data.write("USB Storage/a.txt", "");
+    g_spell_answer = 1;
+    g_spell_name = "New";
+    EXPECT_EQ(browse({CH('a'), CH('1'), CH('8')}, "\\USB Storage"), 0);
+    EXPECT_TRUE(data.exists("USB Storage/New"));
+    EXPECT_EQ(path(), "\\USB Storage\\New");
+    EXPECT_EQ(g_spell_maxlen, 128);
+    for (const char *bad : {"a/b", "..", "a\\b"}) {
+        g_spell_name = bad;
+        int beeps = win.beeps;
+        browse({CH('a'), CH('1'), CH('8')}, "\\USB Storage");
+        EXPECT_EQ(win.beeps - beeps, 1) << bad;
+        EXPECT_EQ(path(), "\\USB Storage") << bad;
+    }
+    EXPECT_FALSE(data.exists("USB Storage/a"));
+    g_spell_answer = 0;
+    browse({CH('a'), CH('1'), CH('8')}, "\\USB Storage");
+    EXPECT_EQ(path(), "\\USB Storage");
+    // A deep path leaves room for a short name only; at the top level the row beeps.
+    std::string deep = "\\USB Storage\\" + std::string(237, 'x');
+    ASSERT_EQ(deep.size(), 250u);
+    g_spell_answer = 1;
+    g_spell_name = "0123456789";
+    int beeps = win.beeps;
+    browse({CH('a'), CH('1'), CH('8')}, deep.c_str());
+    EXPECT_EQ(g_spell_maxlen, 9);
+    EXPECT_EQ(win.beeps - beeps, 1);
+    g_spell_maxlen = -1;
+    browse({CH('a'), CH('1'), CH('8')}, "");
+    EXPECT_EQ(g_spell_maxlen, -1);
+    EXPECT_EQ(win.beeps - beeps, 2);
+}
+
+TEST_F(BrowserMenu, SelectAllThenUnselectAllLeavesFoldersUnmarked) {
+    data.write("USB Storage/d/f.txt", "");
+    data.write("USB Storage/a.txt", "");
+    data.write("USB Storage/b.txt", "");
+    const InputItem A = CH('a'), TWO = CH('2'), OK = CH('8');
+    EXPECT_EQ(browse({A, TWO, OK, FN(FN_SPEAK_DISPLAY)}, "\\USB Storage"), 0);
+    EXPECT_EQ(file_browser.m_nSelected, 2);
+    EXPECT_EQ(file_browser.m_aNames[0].flags, FBE_FOLDER);
+    EXPECT_EQ(file_browser.m_aNames[1].flags & FBE_SELECTED, 1);
+    EXPECT_EQ(file_browser.m_bAllSelected, 1);
+    save_png("file-browser-all-selected.png");
+    EXPECT_EQ(browse({A, TWO, OK, A, TWO, OK, OK}, "\\USB Storage"), 1);
+    EXPECT_EQ(file_browser.m_nSelected, 0);
+    EXPECT_EQ(file_browser.m_aNames[0].flags, FBE_FOLDER);
+    EXPECT_EQ(file_browser.m_aNames[2].flags, 0);
+    // With a single entry to choose, the row beeps.
+    int beeps = win.beeps;
+    browse({A, TWO, OK}, "\\USB Storage", 1);
+    EXPECT_EQ(win.beeps - beeps, 1);
+    EXPECT_EQ(file_browser.m_nSelected, 0);
 }
 
 }  // namespace
