@@ -13,3 +13,5 @@ void mouse_button(int action);
 int mouse_pick_movement();
 int mouse_pick_setting();
 int mouse_pick_button();
+// The "Calibrate Mouse" menu row: greyed while the host computer type is INTERNAL.
+void mouse_calibrate(int event, int position);

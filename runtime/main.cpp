@@ -51,6 +51,7 @@
 #include "ui/notebook_fn.h"
 #include "vocabulary/dbase.h"
 #include "vocabulary/overlay.h"
+#include "vocabulary/qaps.h"
 #include "vocabulary/smblx.h"
 #include "vocabulary/user_area.h"
 
@@ -198,6 +199,7 @@ void DeviceStartup() {
     io_init_mouse_delay();
     io_init_hardware();
     init_screen();
+    qaps_def_report_held();
     db_startup_load();
     settings_validate(&status);
     for (DeviceSettings &s : saved_settings) settings_validate(&s);

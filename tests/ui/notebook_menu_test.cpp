@@ -310,7 +310,8 @@ TEST_F(NotebookMenus, CopyToAnotherArea) {
     add("shop", "milk");
     add("todo", "call");
     {
-        // Until user areas exist the list offers only the current area: a beep.
+        // The current area chosen from the list: a beep.
+        input(keys("1"));
         nb_copy_notebooks(1);
         EXPECT_EQ(win.beeps, 1);
     }

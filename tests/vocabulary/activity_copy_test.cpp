@@ -201,6 +201,7 @@ TEST_F(ActivityCopy, ADamagedFileEndsTheReadAndKeepsWhatWasStored) {
 TEST_F(ActivityCopy, ACancelledAreaChoiceChangesNothing) {
     make(1, "One");
     act_copy_marks[0] = 1;
+    script({CH('9')});  // the area list cancelled
     act_copy_to_area(1);
     EXPECT_EQ(act_copy_marks[0], 0);
     EXPECT_FALSE(dir.exists(kFile));
