@@ -1,0 +1,285 @@
+// User areas over a temporary data folder: switching saves the area left before anything
+// is emptied, a never-used area starts from the factory, names, and the USER AREA MENU's
+// Copy and Erase and COMPUTER ACCESS MENU driven by scripted input.
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "access/scan.h"
+#include "language/wpdbase.h"
+#include "platform/file.h"
+#include "platform/pump.h"
+#include "platform/window.h"
+#include "runtime/getnext.h"
+#include "runtime/io.h"
+#include "runtime/prompts.h"
+#include "runtime/status.h"
+#include "runtime/timers.h"
+#include "tests/device_support.h"
+#include "tests/vocabulary/icon_keys_fixture.h"
+#include "ui/Editor.h"
+#include "ui/menu.h"
+#include "vocabulary/user_area.h"
+#include "vocabulary/user_area_menu.h"
+
+namespace {
+
+// The key ring gets the confirmation pattern one press at a time while a reader waits.
+struct PatternPump : PumpBackend {
+    std::vector<int> keys;
+    size_t next = 0;
+    void pump(bool) override {
+        timer_interrupt();
+        if (!key_ring_empty()) return;
+        PushKey(next < keys.size() ? keys[next++] : 0, 1);
+    }
+    void wake() override {}
+};
+PatternPump g_pump;
+const std::vector<int> kPattern = {4, 9, 98, 103, 103, 98, 9, 4};
+
+constexpr char YES = '8', NO = '9';
+
+struct UserAreas : IconKeysFixture {
+    void SetUp() override {
+        IconKeysFixture::SetUp();
+        plat_set_window(&win);
+        status_reset_for_test();
+        FlushKeys();
+        settings_factory_defaults(0);
+        create_workspace_editor();
+        crntedit = workspace;
+        g_pump.keys.clear();
+        g_pump.next = 0;
+        plat_set_pump(&g_pump);
+        wp_dict_init(1);
+        db_save_all(1, 0);  // area 1 exists on disk, as after a start
+    }
+    void TearDown() override {
+        EXPECT_EQ(getnext_script_left_for_test(), 0);
+        EXPECT_EQ(in_menu, 0);
+        plat_set_pump(nullptr);
+        file_fail_after_bytes_for_test(-1);
+        status_reset_for_test();
+        wp_dict_free();
+        IconKeysFixture::TearDown();
+        plat_set_window(nullptr);
+    }
+    static void put(const std::string &word, uint8_t key) {
+        ASSERT_EQ(store(COMM_AREA, Bytes{key}, word), DB_OK);
+    }
+    void pattern() {
+        g_pump.keys = kPattern;
+        g_pump.next = 0;
+    }
+    // Area 1 holds "one" under key 5 and is saved; area 2 holds "two" under key 6.
+    void two_areas() {
+        put("one", 5);
+        area_set_name(1, "First");
+        db_save_all(1, 0);
+        ASSERT_EQ(area_switch(2, 0, 0), 1);
+        put("two", 6);
+        area_set_name(2, "Second");
+        ASSERT_EQ(area_switch(1, 0, 0), 1);
+    }
+    FakeWindow win;
+};
+
+TEST_F(UserAreas, SwitchSavesTheAreaLeftAndANewAreaStartsFromTheFactory) {
+    put("hello", 5);
+    status.b[40] = 77;  // a setting of area 1
+    db_tables_dirty = 1;
+    ASSERT_EQ(area_switch(3, 0, 0), 1);
+    EXPECT_EQ(globals.Area.value, 3);
+    // What area 1 held in memory reached its files before the images were emptied.
+    EXPECT_TRUE(dir.exists("VOC/SEMBLEX.1"));
+    EXPECT_NE(dir.read("VOC/SEMBLEX.1").find("hello"), std::string::npos);
+    EXPECT_EQ(uint8_t(dir.read("VOC/STATUS.1")[40]), 77);
+    // Area 3 was never used: empty, factory settings, blank tables, everything to be written.
+    EXPECT_EQ(read(COMM_AREA, {5}), "<absent>");
+    EXPECT_EQ(status.get(9, 0, 2), 1u);
+    EXPECT_EQ(keytab[0x11][KEYREC_ICON], 0x11);
+    EXPECT_STREQ(reinterpret_cast<char *>(&icontab[0x11][ICONREC_NAME]), "ICON_B2");
+    for (int a = COMM_AREA; a <= ACT_AREA; a++) EXPECT_EQ(db_dirty[a], 1) << a;
+    EXPECT_EQ(db_tables_dirty, 1);
+    EXPECT_EQ(db_name_dirty, 1);
+    EXPECT_EQ(status.get(187, 0, 3), 0u);
+
+    ASSERT_EQ(area_switch(1, 0, 0), 1);
+    EXPECT_EQ(read(COMM_AREA, {5}), "hello");
+    EXPECT_EQ(status.b[40], 77);
+    EXPECT_TRUE(dir.exists("VOC/STATUS.3"));  // the switch back wrote the new area
+}
+
+TEST_F(UserAreas, SwitchingToTheCurrentAreaStillSavesAndReloads) {
+    put("hello", 5);
+    ASSERT_EQ(area_switch(1, 0, 0), 1);
+    EXPECT_NE(dir.read("VOC/SEMBLEX.1").find("hello"), std::string::npos);
+    EXPECT_EQ(read(COMM_AREA, {5}), "hello");
+    EXPECT_EQ(db_dirty[COMM_AREA], 0);
+}
+
+TEST_F(UserAreas, AFailedWriteStopsTheSwitchWithNothingLost) {
+    put("hello", 5);
+    file_fail_after_bytes_for_test(0);
+    EXPECT_EQ(area_switch(2, 0, 0), 0);
+    EXPECT_TRUE(reports.saw("hfile != INVALID_HANDLE_VALUE"));
+    reports.clear();
+    EXPECT_EQ(globals.Area.value, 1);
+    EXPECT_EQ(read(COMM_AREA, {5}), "hello");
+    EXPECT_EQ(db_dirty[COMM_AREA], 1);
+    ASSERT_EQ(area_switch(2, 0, 0), 1);  // the next switch writes what was kept
+}
+
+TEST_F(UserAreas, NamesOfTheCurrentAndOtherAreas) {
+    char out[AREA_NAME_LEN + 1];
+    area_get_name(4, out);
+    EXPECT_STREQ(out, "Area 4");
+    const char *full = "ABCDEFGHIJKLMNOPQRSTUVWXY";  // 25 characters
+    area_set_name(1, full);
+    area_get_name(1, out);
+    EXPECT_STREQ(out, full);
+    EXPECT_EQ(area_name[AREA_NAME_LEN], 0);
+    EXPECT_EQ(dir.read("VOC/AREA.1"), full);
+    area_set_name(4, "Fourth");
+    area_get_name(4, out);
+    EXPECT_STREQ(out, "Fourth");
+    EXPECT_STREQ(area_name, full);  // another area's name leaves the current one alone
+    area_set_name(4, nullptr);
+    area_get_name(4, out);
+    EXPECT_STREQ(out, "Area 4");
+}
+
+TEST_F(UserAreas, AreaListChoosesOrCancels) {
+    script({CH('5')});
+    EXPECT_EQ(area_select(402), 5);
+    script({CH('9')});
+    EXPECT_EQ(area_select(402), 0);
+}
+
+TEST_F(UserAreas, MenuTitleNamesTheCurrentArea) {
+    area_set_name(1, "Home");
+    area_menu_title();
+    EXPECT_STREQ(menu_title, "USER AREA MENU - Home - Area 1");
+}
+
+TEST_F(UserAreas, CopyMakesTheTargetACopyOfTheSource) {
+    two_areas();
+    dir.write("RSP/1/M05.WAV", "rec one");
+    dir.write("RSP/2/M06.WAV", "rec two");
+    dir.write("Notebooks/1/a.nbk.txt", "note one");
+    dir.write("Notebooks/2/b.nbk.txt", "note two");
+    dir.write("VOC/OVERLAY.1", "Coralis1.BMP");
+    pattern();
+    // Copy, from area 1 to area 2, Yes; then the menu's Cancel.
+    script({CH('3'), CH('1'), CH('2'), CH(YES), CH('9')});
+    user_area_menu();
+    EXPECT_EQ(msgbox_text, std::string("Are you sure you want to erase everything in Second?"));
+    EXPECT_EQ(globals.Area.value, 1);
+    EXPECT_EQ(read(COMM_AREA, {5}), "one");
+    EXPECT_EQ(dir.read("VOC/AREA.2"), "Copy of First");
+    EXPECT_TRUE(dir.exists("RSP/2/M05.WAV"));
+    EXPECT_FALSE(dir.exists("RSP/2/M06.WAV"));
+    EXPECT_TRUE(dir.exists("Notebooks/2/a.nbk.txt"));
+    EXPECT_FALSE(dir.exists("Notebooks/2/b.nbk.txt"));
+    EXPECT_EQ(dir.read("VOC/OVERLAY.2"), "Coralis1.BMP");
+    ASSERT_EQ(area_switch(2, 0, 0), 1);
+    EXPECT_EQ(read(COMM_AREA, {5}), "one");
+    EXPECT_EQ(read(COMM_AREA, {6}), "<absent>");
+}
+
+TEST_F(UserAreas, CopyIntoTheCurrentAreaKeepsItCurrent) {
+    two_areas();
+    pattern();
+    script({CH('3'), CH('2'), CH('1'), CH(YES), CH('9')});
+    user_area_menu();
+    EXPECT_EQ(globals.Area.value, 1);
+    EXPECT_STREQ(area_name, "Copy of Second");
+    EXPECT_EQ(read(COMM_AREA, {6}), "two");
+    EXPECT_EQ(read(COMM_AREA, {5}), "<absent>");
+    EXPECT_EQ(db_dirty[COMM_AREA], 1);  // written at the next save
+}
+
+TEST_F(UserAreas, CopyRefusalsChangeNothing) {
+    two_areas();
+    std::string one = dir.read("VOC/SEMBLEX.1"), two = dir.read("VOC/SEMBLEX.2");
+    // No at the question; then the same area as source and target: a beep.
+    pattern();
+    script({CH('3'), CH('1'), CH('2'), CH(NO), CH('9')});
+    user_area_menu();
+    pattern();
+    int beeps = win.beeps;
+    script({CH('3'), CH('2'), CH('2'), CH('9')});
+    user_area_menu();
+    EXPECT_EQ(win.beeps, beeps + 1);
+    EXPECT_EQ(globals.Area.value, 1);
+    EXPECT_EQ(dir.read("VOC/SEMBLEX.1"), one);
+    EXPECT_EQ(dir.read("VOC/SEMBLEX.2"), two);
+    EXPECT_EQ(dir.read("VOC/AREA.2"), "Second");
+}
+
+TEST_F(UserAreas, EraseTheCurrentOrAnotherArea) {
+    two_areas();
+    dir.write("RSP/2/M06.WAV", "rec two");
+    // Another area: it is blanked and area 1 stays as it was.
+    pattern();
+    script({CH('4'), CH('2'), CH(YES), CH('9')});
+    user_area_menu();
+    EXPECT_EQ(globals.Area.value, 1);
+    EXPECT_EQ(read(COMM_AREA, {5}), "one");
+    EXPECT_EQ(dir.read("VOC/AREA.2"), "Area 2");
+    EXPECT_FALSE(dir.exists("RSP/2/M06.WAV"));
+    ASSERT_EQ(area_switch(2, 0, 0), 1);
+    EXPECT_EQ(read(COMM_AREA, {6}), "<absent>");
+    ASSERT_EQ(area_switch(1, 0, 0), 1);
+
+    // The current area: it stays current, empty, with factory settings and 128 keys.
+    status.b[40] = 99;
+    status.set(9, 0, 2, 3);
+    pattern();
+    script({CH('4'), CH('1'), CH(YES), CH('9')});
+    user_area_menu();
+    EXPECT_EQ(globals.Area.value, 1);
+    EXPECT_EQ(read(COMM_AREA, {5}), "<absent>");
+    EXPECT_STREQ(area_name, "Area 1");
+    EXPECT_EQ(status.get(9, 0, 2), 1u);
+    EXPECT_NE(status.b[40], 99);
+    EXPECT_EQ(status.get(187, 0, 3), 0u);
+    EXPECT_EQ(keytab[0x01][KEYREC_ICON], 0x01);
+}
+
+TEST_F(UserAreas, HostTypeCyclesAmongThreeAndGreysCalibration) {
+    struct Case {
+        int stored;
+        std::vector<InputItem> input;
+        int want;
+    } cases[] = {
+        {0, {CH('1')}, 1},
+        {2, {CH('1')}, 0},
+        {0, {FN(FN_DOWN), CH('1')}, 2},
+        {1, {FN(FN_DOWN), CH('1')}, 0},
+        {3, {CH('1')}, 0},
+        {2, {FN(FN_RESET_DEFAULT), CH('1')}, 0},
+    };
+    for (const Case &c : cases) {
+        status.set(134, 2, 3, unsigned(c.stored));
+        std::vector<InputItem> in = {CH('6')};
+        in.insert(in.end(), c.input.begin(), c.input.end());
+        in.push_back(CH('9'));  // COMPUTER ACCESS MENU Cancel
+        in.push_back(CH('9'));  // USER AREA MENU Cancel
+        getnext_script_for_test(in.data(), int(in.size()));
+        user_area_menu();
+        EXPECT_EQ(int(status.get(134, 2, 3)), c.want) << c.stored;
+    }
+    // INTERNAL: choosing "Calibrate Mouse" only beeps.
+    status.set(134, 2, 3, 3);
+    int beeps = win.beeps;
+    script({CH('6'), CH('2'), CH('9'), CH('9')});
+    user_area_menu();
+    EXPECT_EQ(win.beeps, beeps + 1);
+}
+
+}  // namespace
