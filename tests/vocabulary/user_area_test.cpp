@@ -2,6 +2,8 @@
 // is emptied, a never-used area starts from the factory, names, and the USER AREA MENU's
 // Copy and Erase and COMPUTER ACCESS MENU driven by scripted input.
 
+#include "vocabulary/user_area.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,74 +21,12 @@
 #include "runtime/status.h"
 #include "runtime/timers.h"
 #include "tests/device_support.h"
-#include "tests/vocabulary/icon_keys_fixture.h"
+#include "tests/vocabulary/user_area_fixture.h"
 #include "ui/Editor.h"
 #include "ui/menu.h"
-#include "vocabulary/user_area.h"
 #include "vocabulary/user_area_menu.h"
 
 namespace {
-
-// The key ring gets the confirmation pattern one press at a time while a reader waits.
-struct PatternPump : PumpBackend {
-    std::vector<int> keys;
-    size_t next = 0;
-    void pump(bool) override {
-        timer_interrupt();
-        if (!key_ring_empty()) return;
-        PushKey(next < keys.size() ? keys[next++] : 0, 1);
-    }
-    void wake() override {}
-};
-PatternPump g_pump;
-const std::vector<int> kPattern = {4, 9, 98, 103, 103, 98, 9, 4};
-
-constexpr char YES = '8', NO = '9';
-
-struct UserAreas : IconKeysFixture {
-    void SetUp() override {
-        IconKeysFixture::SetUp();
-        plat_set_window(&win);
-        status_reset_for_test();
-        FlushKeys();
-        settings_factory_defaults(0);
-        create_workspace_editor();
-        crntedit = workspace;
-        g_pump.keys.clear();
-        g_pump.next = 0;
-        plat_set_pump(&g_pump);
-        wp_dict_init(1);
-        db_save_all(1, 0);  // area 1 exists on disk, as after a start
-    }
-    void TearDown() override {
-        EXPECT_EQ(getnext_script_left_for_test(), 0);
-        EXPECT_EQ(in_menu, 0);
-        plat_set_pump(nullptr);
-        file_fail_after_bytes_for_test(-1);
-        status_reset_for_test();
-        wp_dict_free();
-        IconKeysFixture::TearDown();
-        plat_set_window(nullptr);
-    }
-    static void put(const std::string &word, uint8_t key) {
-        ASSERT_EQ(store(COMM_AREA, Bytes{key}, word), DB_OK);
-    }
-    void pattern() {
-        g_pump.keys = kPattern;
-        g_pump.next = 0;
-    }
-    // Area 1 holds "one" under key 5 and is saved; area 2 holds "two" under key 6.
-    void two_areas() {
-        put("one", 5);
-        area_set_name(1, "First");
-        db_save_all(1, 0);
-        ASSERT_EQ(area_switch(2, 0, 0), 1);
-        put("two", 6);
-        area_set_name(2, "Second");
-        ASSERT_EQ(area_switch(1, 0, 0), 1);
-    }
-    FakeWindow win;
-};
 
 TEST_F(UserAreas, SwitchSavesTheAreaLeftAndANewAreaStartsFromTheFactory) {
     put("hello", 5);
