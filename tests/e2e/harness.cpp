@@ -100,6 +100,7 @@ Sandbox::Sandbox() {
     // The program's data folder, seeded with the factory files.
     std::error_code ec;
     fs::copy(std::string(KV_SOURCE_DIR) + "/data", app_data(), fs::copy_options::recursive, ec);
+    fs::copy(KV_FACTORY_DIR, app_data(), fs::copy_options::recursive, ec);
     fs::create_directories(app_data());
 }
 
