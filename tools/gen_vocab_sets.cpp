@@ -97,7 +97,8 @@ std::vector<std::string> key_words(const SetDef &s, const std::vector<Theme> &th
         size_t i = 0;
         int per_theme = int(keys.size()) / s.themes;
         for (int t = 0; t < s.themes; t++)
-            for (int w = 0; w < per_theme && i < keys.size(); w++) out[keys[i++]] = themes[t].words[w];
+            for (int w = 0; w < per_theme && i < keys.size(); w++)
+                out[keys[i++]] = themes[t].words[w];
         return out;
     }
     // The first column holds the themes; each theme's words go on the other keys of its row.
@@ -114,8 +115,9 @@ void draw_picture(const SetDef &s, const std::vector<std::string> &words, RgbIma
     int rows, cols;
     overlay_key_grid(s.size_code, &rows, &cols);
     int cw = 46 * (16 / cols), ch = 39 * (8 / rows);
-    const RgbImage &blank =
-        res_bitmap(s.size_code == 1 ? RES_BLANK_KEY_1 : s.size_code == 2 ? RES_BLANK_KEY_2 : RES_BLANK_KEY_4);
+    const RgbImage &blank = res_bitmap(s.size_code == 1   ? RES_BLANK_KEY_1
+                                       : s.size_code == 2 ? RES_BLANK_KEY_2
+                                                          : RES_BLANK_KEY_4);
     for (int p : key_positions(s.size_code)) {
         int x0 = 46 * (p & 15) + 2, y0 = 39 * (p >> 4) + 2;
         for (int y = 0; y < blank.h && y0 + y < kPictureH; y++)
@@ -125,8 +127,8 @@ void draw_picture(const SetDef &s, const std::vector<std::string> &words, RgbIma
         if (text.empty()) continue;
         float cap = ch > 40 ? 12.f : 8.f;
         while (cap > 4 && art_text_width(text.c_str(), cap, cap / 5) > float(cw - 8)) cap -= 0.5f;
-        art_text(*img, float(x0 + blank.w / 2), float(y0 + blank.h / 2) - cap / 2, text.c_str(), cap,
-                 cap / 5, rgb_hex(0x202020), 1);
+        art_text(*img, float(x0 + blank.w / 2), float(y0 + blank.h / 2) - cap / 2, text.c_str(),
+                 cap, cap / 5, rgb_hex(0x202020), 1);
     }
 }
 
@@ -149,7 +151,8 @@ bool write_set(const SetDef &s, const std::vector<Theme> &themes) {
     std::vector<int> keys = key_positions(s.size_code);
     if (!s.sequenced) {
         for (int p : keys)
-            if (!words[size_t(p)].empty() && store({uint8_t(p)}, words[size_t(p)]) != DB_OK) return false;
+            if (!words[size_t(p)].empty() && store({uint8_t(p)}, words[size_t(p)]) != DB_OK)
+                return false;
     } else {
         // A theme key, then a word key of the theme's row.
         int rows, cols;

@@ -159,6 +159,7 @@ int area_switch(int area, int full, int show_wait) {
     globals.Area.Set(area, 1);
     db_init(0);
     if (!db_load_user_area(nullptr)) {
+        memset(area_name, 0, sizeof area_name);  // shown as "Area %d"
         settings_factory_defaults(1);
         ovl_reset();
         db_reload_ir();

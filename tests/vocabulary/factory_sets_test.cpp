@@ -68,7 +68,8 @@ TEST_F(FactorySets, EachSetLoadsCompletesItsKeysAndHasItsPicture) {
         ASSERT_TRUE(file_read_all(dir.path() + "/OverlayBMP/" + overlay, bmp));
         ASSERT_GT(bmp.size(), 54u);
         auto u32 = [&](size_t at) {
-            return uint32_t(bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | uint32_t(bmp[at + 3]) << 24);
+            return uint32_t(bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 |
+                            uint32_t(bmp[at + 3]) << 24);
         };
         ASSERT_EQ(u32(18), 739u);
         ASSERT_EQ(u32(22), 315u);
@@ -81,8 +82,8 @@ TEST_F(FactorySets, EachSetLoadsCompletesItsKeysAndHasItsPicture) {
                 const uint8_t *p = &bmp[off + size_t(314 - y) * 2220 + size_t(x) * 3];
                 px[size_t(y * 739 + x)] = uint32_t(p[2] << 16 | p[1] << 8 | p[0]);
             }
-        EXPECT_TRUE(png_write_rgb(test_output_dir() + "/set-" + c.picture + ".png", 739, 315,
-                                  px.data()));
+        EXPECT_TRUE(
+            png_write_rgb(test_output_dir() + "/set-" + c.picture + ".png", 739, 315, px.data()));
     }
 }
 

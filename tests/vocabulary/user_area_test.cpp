@@ -47,6 +47,9 @@ TEST_F(UserAreas, SwitchSavesTheAreaLeftAndANewAreaStartsFromTheFactory) {
     EXPECT_EQ(db_tables_dirty, 1);
     EXPECT_EQ(db_name_dirty, 1);
     EXPECT_EQ(status.get(187, 0, 3), 0u);
+    char name[AREA_NAME_LEN + 1];
+    area_get_name(3, name);
+    EXPECT_STREQ(name, "Area 3");  // not the name of the area left
 
     ASSERT_EQ(area_switch(1, 0, 0), 1);
     EXPECT_EQ(read(COMM_AREA, {5}), "hello");
