@@ -306,6 +306,7 @@ void EngineTextTranslator::sung_block(const std::string &body, State &st,
         int ms = 0, note = 0;
         if (!read_mark(body, i, &ms, &note)) {
             cur.phonemes += phonemes_of_arpabet(sound);  // a sound without its length
+            if (i < body.size()) i++;  // a '<' that never closes: past it, or it stops here
             continue;
         }
         if (sound.find_first_not_of("_ ") == std::string::npos) {  // a rest

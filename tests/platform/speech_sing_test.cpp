@@ -86,6 +86,11 @@ TEST(Singing, UnitsRestsAndABracketSplitOverTwoTexts) {
     u = units_of(t, "[aa<300,13>]");
     ASSERT_EQ(u.size(), 1u);
     EXPECT_EQ(u[0].phonemes, "A:");
+    // A length mark that never closes inside the bracket is passed over, not read forever.
+    std::vector<SpeechPiece> q;
+    t.translate("[aa<300,13>hx<]x", &q);
+    u = units_of(t, "[aa<300,13>]");
+    ASSERT_EQ(u.size(), 1u);
 }
 
 // A tone at the F0 the voice table gives for the pitch asked, with quiet ends.
