@@ -111,24 +111,18 @@ std::vector<std::string> key_words(const SetDef &s, const std::vector<Theme> &th
 }
 
 void draw_picture(const SetDef &s, const std::vector<std::string> &words, RgbImage *img) {
-    art_new(*img, kPictureW, kPictureH, 0xF4F1EA);
     int rows, cols;
     overlay_key_grid(s.size_code, &rows, &cols);
+    art_blank_overlay(*img, rows * cols);
     int cw = 46 * (16 / cols), ch = 39 * (8 / rows);
-    const RgbImage &blank = res_bitmap(s.size_code == 1   ? RES_BLANK_KEY_1
-                                       : s.size_code == 2 ? RES_BLANK_KEY_2
-                                                          : RES_BLANK_KEY_4);
     for (int p : key_positions(s.size_code)) {
-        int x0 = 46 * (p & 15) + 2, y0 = 39 * (p >> 4) + 2;
-        for (int y = 0; y < blank.h && y0 + y < kPictureH; y++)
-            for (int x = 0; x < blank.w && x0 + x < kPictureW; x++)
-                art_set(*img, x0 + x, y0 + y, blank.px[size_t(y * blank.w + x)]);
         std::string text = upper(words[size_t(p)]);
         if (text.empty()) continue;
+        float x0 = float(46 * (p & 15)), y0 = float(39 * (p >> 4));
         float cap = ch > 40 ? 12.f : 8.f;
-        while (cap > 4 && art_text_width(text.c_str(), cap, cap / 5) > float(cw - 8)) cap -= 0.5f;
-        art_text(*img, float(x0 + blank.w / 2), float(y0 + blank.h / 2) - cap / 2, text.c_str(),
-                 cap, cap / 5, rgb_hex(0x202020), 1);
+        while (cap > 4 && art_text_width(text.c_str(), cap, cap / 5) > float(cw - 10)) cap -= 0.5f;
+        art_text(*img, x0 + float(cw) / 2, y0 + float(ch) / 2 - cap / 2, text.c_str(), cap, cap / 5,
+                 rgb_hex(0x202020), 1);
     }
 }
 
@@ -181,6 +175,7 @@ bool write_set(const SetDef &s, const std::vector<Theme> &themes) {
     RgbImage picture;
     draw_picture(s, words, &picture);
     ok = ok && olay_save_bmp_file(bmp.c_str(), olay_make_bmp_header(picture), picture);
+    ok = ok && olay_write_icon_index(bmp.c_str(), icontab);
     std::string overlay_file = std::string("VOC\\") + s.folder + "\\OVERLAY.1";
     ok = ok && file_write_atomic(path_host(overlay_file.c_str()), bmp.data(), bmp.size());
     if (!ok) fprintf(stderr, "gen_vocab_sets: could not write %s\n", s.folder);

@@ -50,6 +50,8 @@ struct OverlayLoad : UserAreas {
         for (char &c : f)
             if (c == '\\') c = '/';
         dir.write("VOC/" + f + "/OVERLAY.1", word + ".BMP");
+        dir.write("OverlayBMP/" + word + ".BMP", dir.read("OverlayBMP/Blank32.BMP"));
+        dir.write(word + "Icons.txt", dir.read("Blank32Icons.txt"));
         dir.write("VOC/" + f + "/Notebooks/n.nbk.txt", "from the set");
         status = keep;
         area_set_name(1, "Mine");
@@ -211,7 +213,7 @@ TEST_F(OverlayLoad, MenuRowsForEachNumberOfSets) {
         int sets, rows, pages;
     } cases[] = {{0, 6, 1}, {2, 8, 1}, {3, 13, 2}, {4, 14, 2}, {36, 61, 7}};
     for (const Case &c : cases) {
-        qaps_table.buttons = c.sets;
+        qaps_buttons = c.sets;
         std::vector<DevMenuRow> rows;
         ASSERT_EQ(ovl_menu_rows(&rows), c.rows) << c.sets;
         int pages = 0, more = 0, items = 0;
@@ -231,7 +233,7 @@ TEST_F(OverlayLoad, MenuRowsForEachNumberOfSets) {
         // The fixed items follow the sets.
         EXPECT_EQ(rows[size_t(c.sets + 3 * (c.sets / 6))].label, 394) << c.sets;
     }
-    qaps_table.buttons = 0;
+    qaps_buttons = 0;
 }
 
 TEST_F(OverlayLoad, SpeakingTheMenuNeverLoads) {
@@ -275,32 +277,32 @@ TEST_F(OverlayLoad, QapsDefFiles) {
         else
             std::remove((dir.path() + "/Qaps.def").c_str());
         qaps_def_read();
-        EXPECT_EQ(qaps_table.count, c.count) << c.what;
-        EXPECT_EQ(qaps_table.buttons, c.buttons) << c.what;
-        EXPECT_EQ(qaps_table.start_area, c.start) << c.what;
+        EXPECT_EQ(qaps_count, c.count) << c.what;
+        EXPECT_EQ(qaps_buttons, c.buttons) << c.what;
+        EXPECT_EQ(qaps_start_area, c.start) << c.what;
         EXPECT_EQ(c.report != nullptr, reports.saw(c.report ? c.report : "")) << c.what;
         reports.clear();
     }
     dir.write("Qaps.def", "A\n;c\n64\n0\n");
     qaps_def_read();
-    EXPECT_STREQ(qaps_table.entry[0].button, ";c");
-    EXPECT_EQ(qaps_table.entry[0].size_code, 2);
+    EXPECT_STREQ(qaps_table[0].button, ";c");
+    EXPECT_EQ(qaps_table[0].size_code, 2);
     dir.write("Qaps.def", "A\nLoad A\n100\n4\n");
     qaps_def_read();
     reports.clear();
-    EXPECT_EQ(qaps_table.entry[0].size_code, 0);
-    EXPECT_EQ(qaps_table.entry[0].reset_area, 4);
+    EXPECT_EQ(qaps_table[0].size_code, 0);
+    EXPECT_EQ(qaps_table[0].reset_area, 4);
 
     std::string many;
     for (int i = 0; i < 37; i++) many += "F" + std::to_string(i) + "\nB\n128\n0\n";
     dir.write("Qaps.def", many.substr(0, many.rfind("F36")));
     qaps_def_read();
-    EXPECT_EQ(qaps_table.count, 36);
+    EXPECT_EQ(qaps_count, 36);
     EXPECT_FALSE(reports.saw("\"Too many QAPs in Qaps.def\" && 0"));
     dir.write("Qaps.def", many);
     qaps_def_read();
-    EXPECT_EQ(qaps_table.count, 36);
-    EXPECT_STREQ(qaps_table.entry[35].folder, "F35");
+    EXPECT_EQ(qaps_count, 36);
+    EXPECT_STREQ(qaps_table[35].folder, "F35");
     EXPECT_TRUE(reports.saw("\"Too many QAPs in Qaps.def\" && 0"));
     reports.clear();
 }
@@ -368,7 +370,7 @@ TEST_F(OverlayLoad, DemoFoldersAndTheirPages) {
 
     for (int i = 13; i <= 31; i++) dir.write("VOC/DemoVOC/E" + std::to_string(i) + "/Area.1", "e");
     demovoc_scan();
-    EXPECT_EQ(demovoc_count, MAX_DEMO_VOCS);
+    EXPECT_EQ(demovoc_count, DEMOVOC_MAX);
 }
 
 }  // namespace

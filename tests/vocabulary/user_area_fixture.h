@@ -3,6 +3,7 @@
 // after a start, a word-prediction dictionary, and the confirmation pattern fed to the key
 // ring while a reader waits.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,17 @@ struct UserAreas : IconKeysFixture {
         g_pump.next = 0;
         plat_set_pump(&g_pump);
         wp_dict_init(1);
+        // The factory overlays, which the areas' overlay name files point at.
+        std::error_code ec;
+        std::filesystem::copy(std::string(KV_SOURCE_DIR) + "/data/OverlayBMP",
+                              dir.path() + "/OverlayBMP", std::filesystem::copy_options::recursive,
+                              ec);
+        for (int keys : {128, 64, 32, 16, 8, 4, 2}) {
+            std::string n = "Blank" + std::to_string(keys) + "Icons.txt";
+            std::filesystem::copy(std::string(KV_SOURCE_DIR) + "/data/" + n, dir.path() + "/" + n,
+                                  ec);
+        }
+        dir.write("VOC/OVERLAY.1", "Blank128.BMP");
         db_save_all(1, 0);  // area 1 exists on disk, as after a start
     }
     void TearDown() override {

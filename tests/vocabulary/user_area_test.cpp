@@ -115,7 +115,7 @@ TEST_F(UserAreas, CopyMakesTheTargetACopyOfTheSource) {
     dir.write("RSP/2/M06.WAV", "rec two");
     dir.write("Notebooks/1/a.nbk.txt", "note one");
     dir.write("Notebooks/2/b.nbk.txt", "note two");
-    dir.write("VOC/OVERLAY.1", "Coralis1.BMP");
+    dir.write("VOC/OVERLAY.1", "Blank64.BMP");
     pattern();
     // Copy, from area 1 to area 2, Yes; then the menu's Cancel.
     script({CH('3'), CH('1'), CH('2'), CH(YES), CH('9')});
@@ -128,7 +128,7 @@ TEST_F(UserAreas, CopyMakesTheTargetACopyOfTheSource) {
     EXPECT_FALSE(dir.exists("RSP/2/M06.WAV"));
     EXPECT_TRUE(dir.exists("Notebooks/2/a.nbk.txt"));
     EXPECT_FALSE(dir.exists("Notebooks/2/b.nbk.txt"));
-    EXPECT_EQ(dir.read("VOC/OVERLAY.2"), "Coralis1.BMP");
+    EXPECT_EQ(dir.read("VOC/OVERLAY.2"), "Blank64.BMP");
     ASSERT_EQ(area_switch(2, 0, 0), 1);
     EXPECT_EQ(read(COMM_AREA, {5}), "one");
     EXPECT_EQ(read(COMM_AREA, {6}), "<absent>");
