@@ -348,9 +348,7 @@ class OlayVocLoad : public OlayCommands {
         ASSERT_EQ(olay_load_bitmap(0), 1);
     }
     void lexiforge_in_area(int area) {
-        snprintf(demovoc_table[0].folder, sizeof demovoc_table[0].folder, "LXFG1");
-        snprintf(demovoc_table[0].name, sizeof demovoc_table[0].name, "Lexiforge Demo");
-        demovoc_count = 1;
+        data.write("VOC/DemoVOC/LXFG1/Area.1", "Lexiforge Demo");  // what demovoc_scan lists
         g_area_names[area] = "Lexiforge Demo";
     }
 };
