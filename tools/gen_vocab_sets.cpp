@@ -120,9 +120,10 @@ void draw_picture(const SetDef &s, const std::vector<std::string> &words, RgbIma
         if (text.empty()) continue;
         float x0 = float(46 * (p & 15)), y0 = float(39 * (p >> 4));
         float cap = ch > 40 ? 12.f : 8.f;
-        while (cap > 4 && art_text_width(text.c_str(), cap, cap / 5) > float(cw - 10)) cap -= 0.5f;
-        art_text(*img, x0 + float(cw) / 2, y0 + float(ch) / 2 - cap / 2, text.c_str(), cap, cap / 5,
-                 rgb_hex(0x202020), 1);
+        // The key's light sits at the cell's left edge: the word keeps right of it.
+        while (cap > 4 && art_text_width(text.c_str(), cap, cap / 5) > float(cw - 18)) cap -= 0.5f;
+        art_text(*img, x0 + float(cw + 12) / 2, y0 + float(ch) / 2 - cap / 2, text.c_str(), cap,
+                 cap / 5, rgb_hex(0x202020), 1);
     }
 }
 

@@ -2,6 +2,7 @@
 // Overlay > Set... with a blank overlay, and a bitmap of the wrong size refused.
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -109,6 +110,11 @@ struct Overlay : AppTest {
         size_t at = t.find("User Area: ");
         return at == std::string::npos ? "?" : t.substr(at + 11, 1);
     }
+    // The factory sets' pictures out of the chooser's list, so that it begins with the test's.
+    void drop_set_pictures() {
+        for (const char *n : {"32Loc1", "32Loc2", "Coralis1", "Coralis2", "Starter"})
+            std::remove((sb.app_data() + "/OverlayBMP/" + n + ".BMP").c_str());
+    }
     void menu_set(unsigned long w) {
         xc.key(w, "t", {"Alt_L"});
         e2e_sleep_ms(300);
@@ -138,6 +144,7 @@ TEST_F(Overlay, SetWithBlank128ShowsItAndNamesIt) {
     ASSERT_TRUE(run_and_close("/1.log")) << sb.read(sb.root() + "/1.log");
     put_bitmap("TestOv.BMP", bmp_of(test_overlay(W, H), W, H));
     name_overlay("TestOv.BMP");
+    drop_set_pictures();
 
     Process p;
     ASSERT_TRUE(start(p, "/2.log"));
@@ -171,6 +178,7 @@ TEST_F(Overlay, AWrongSizedBitmapIsRefusedAndTheOverlayStays) {
     put_bitmap("AWide.BMP", bmp_of(test_overlay(W + 1, H), W + 1, H));
     name_overlay("TestOv.BMP");
     std::ofstream(sb.app_data() + "/AWideIcons.txt") << "";
+    drop_set_pictures();
 
     Process p;
     ASSERT_TRUE(start(p, "/2.log"));
