@@ -160,9 +160,10 @@ int key_index(int position) {
     return 0;
 }
 
+constexpr int KEY_NAME_SIZE = 16;
 void key_name(uint8_t location, char *out) {
     if (location == 0xFF) {
-        snprintf(out, 8, "%s", prompt_text(P_UNASSIGNED));
+        snprintf(out, KEY_NAME_SIZE, "%s", prompt_text(P_UNASSIGNED));
         return;
     }
     out[0] = char('A' + (location & 15));
@@ -189,7 +190,7 @@ void predictor_key(int event, int position) {
                 io_beep();
         }
     }
-    char name[16];
+    char name[KEY_NAME_SIZE];
     key_name(loc, name);
     value_event(event, position, name);
 }
