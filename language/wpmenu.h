@@ -3,6 +3,7 @@
 // the word window, and the dictionary menu with word editing and review. Main thread only.
 
 #include <cstdint>
+#include <string>
 
 // Two 1-pixel rectangle outlines in a palette colour around a box: the inner one from
 // (x - 1, y - 1) to (x + width + 1, y + height + gap - 2), the outer one from
@@ -38,6 +39,9 @@ void wpmenu_delete_word(int event, int position);
 void wpmenu_add_word_flow(const char *word, int change);
 // The French part-of-speech dialogue; code is the related word's code, or null.
 void wpmenu_part_of_speech(const char *word, int change, const uint8_t *code);
+// Its first question when a related word's code is handed on: the part of speech's name,
+// "%s already in dictionary." and whether to keep that part of speech.
+std::string wpmenu_fr_same_pos_question(const char *word, const uint8_t *code);
 // French and German: the dictionary word sharing the typed word's stem (the word, then
 // shortened one letter at a time down to 4 letters); its number, 0 none. The found word's
 // '~' goes into word at the same place; stem gets the found text and code its code.

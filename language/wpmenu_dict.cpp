@@ -381,23 +381,6 @@ void wpmenu_add_word_flow(const char *typed, int change) {
     }
 }
 
-void wpmenu_part_of_speech(const char *word, int change, const uint8_t *code) {
-    // The French dialogue is not built: the word is stored with no forms.
-    (void)change;
-    uint8_t c[4] = {0, 0, 0, 0};
-    if (code) memcpy(c, code, 4);
-    wp_entry_set_recent(c, 1);
-    if (c[2] < 10) c[2] = 10;
-    int n = wp_add_word(word, c);
-    if (n == -1)
-        box(MSGBOX_OK, prompt_text(P_ALREADY), word);
-    else if (n <= 0)
-        msgbox_id(MSGBOX_OK, P_NO_MEMORY);
-    else
-        wp_word_used(n);
-    if (n <= 0) io_beep();
-}
-
 void wpmenu_delete_word(int event, int) {
     if (event != ME_ACTIVATE) return;
     char word[WORD_MAX + 1] = "";

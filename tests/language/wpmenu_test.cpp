@@ -389,6 +389,95 @@ TEST_F(WpMenuTest, ReviewEditDeletesAListedWord) {
     EXPECT_GT(wp_find_word("apple"), 0);
 }
 
+// French: an irregular adjective whose forms are refused tries the patterns of its ending in
+// turn; the accepted one is stored with part of speech 7.
+TEST_F(WpMenuTest, FrenchAdjectivePatternsRetriedByEnding) {
+    use_language(LA_FRENCH);
+    const struct {
+        const char *word;
+        std::vector<int> patterns;
+    } cases[] = {
+        {"moteur", {5, 6, 2}}, {"amical", {2}}, {"persan", {2}},
+        {"doux", {12}},        {"gris", {1}},   {"petit", {3}},
+    };
+    for (const auto &c : cases) {
+        // ADJECTIVE, IRREGULAR: No to its own forms and to every pattern but the last.
+        std::vector<InputItem> items = {CH('5'), CH('1'), CH('9')};
+        for (size_t i = 0; i + 1 < c.patterns.size(); i++) items.push_back(CH('9'));
+        items.push_back(CH('8'));
+        getnext_script_for_test(items.data(), int(items.size()));
+        wpmenu_part_of_speech(c.word, 0, nullptr);
+        EXPECT_EQ(getnext_script_left_for_test(), 0) << c.word;
+        uint8_t code[4];
+        ASSERT_TRUE(wp_get_word(wp_find_word(c.word), code, nullptr)) << c.word;
+        EXPECT_EQ(wp_code_class(code), 7) << c.word;
+        EXPECT_EQ((wp_code_value(code) >> 5) & 15, c.patterns.back()) << c.word;
+        EXPECT_GE(code[2], 10) << c.word;
+    }
+    // Without one of the endings nothing is retried and the ADJECTIVE MENU stays.
+    run({CH('5'), CH('1'), CH('9'), CH('2'), CH('8')},
+        [] { wpmenu_part_of_speech("rapide", 0, nullptr); });
+    uint8_t code[4];
+    ASSERT_TRUE(wp_get_word(wp_find_word("rapide"), code, nullptr));
+    EXPECT_EQ((wp_code_value(code) >> 5) & 15, 15);  // REGULAR ADJECTIVE after all
+}
+
+TEST_F(WpMenuTest, FrenchQuestionNamesThePartOfSpeech) {
+    use_language(LA_FRENCH);
+    const struct {
+        int pos;
+        const char *name;
+    } cases[] = {{0, "OTHER WORD - WITH NO FORMS"},
+                 {1, "NOUN"},
+                 {4, "VERB (regular)"},
+                 {5, "VERB (irregular)"},
+                 {6, "IRREGULAR ADJECTIVE"},
+                 {7, "REGULAR ADJECTIVE"}};
+    for (const auto &c : cases) {
+        uint8_t code[4] = {0, 0, 10, uint8_t(c.pos << 1)};
+        EXPECT_EQ(
+            wpmenu_fr_same_pos_question("chevaux", code),
+            std::string(c.name) + "\nchevaux already in dictionary. Use the same part of speech?");
+    }
+    // No ends without the menu.
+    uint8_t noun[4] = {0, 0, 10, 1 << 1};
+    std::vector<InputItem> no = {CH('9')};
+    getnext_script_for_test(no.data(), 1);
+    wpmenu_part_of_speech("chevaux", 0, noun);
+    EXPECT_EQ(wp_find_word("chevaux"), 0);
+}
+
+TEST_F(WpMenuTest, FrenchNounAndIrregularVerbForms) {
+    use_language(LA_FRENCH);
+    // NOUN, no plural, OK, Yes: stored invariable.
+    run({CH('4'), CH('1'), CH('8'), CH('8')}, [] { wpmenu_part_of_speech("souris", 0, nullptr); });
+    uint8_t code[4];
+    ASSERT_TRUE(wp_get_word(wp_find_word("souris"), code, nullptr));
+    EXPECT_EQ(wp_code_class(code), 1);
+    EXPECT_EQ(code[3] >> 5, 3);
+    // The plural class steps: EVERY PART.
+    run({CH('4'), CH('4'), CH('4'), CH('8'), CH('8')},
+        [] { wpmenu_part_of_speech("chou-fleur", 0, nullptr); });
+    ASSERT_TRUE(wp_get_word(wp_find_word("chou-fleur"), code, nullptr));
+    EXPECT_EQ(code[3] >> 5, 2);
+    EXPECT_STREQ(msgbox_text,
+                 "Are these the correct forms for chou-fleur?\n\nchou-fleur choux-fleurs ");
+
+    // VERB (irregular): its forms are words of their own, marked used.
+    run({CH('2'), CH('8')}, [] { wpmenu_part_of_speech("aller", 0, nullptr); });
+    ASSERT_TRUE(wp_get_word(wp_find_word("aller"), code, nullptr));
+    EXPECT_EQ(wp_code_class(code), 5);
+    int vont = wp_find_word("vont");
+    ASSERT_GT(vont, 0);
+    ASSERT_TRUE(wp_get_word(vont, code, nullptr));
+    EXPECT_EQ(wp_entry_recent_flag(code), 1);
+    // A word that ends like no irregular verb is refused with a beep.
+    int beeps = win.beeps;
+    run({CH('2'), FN(FN_CANCEL)}, [] { wpmenu_part_of_speech("zorber", 0, nullptr); });
+    EXPECT_EQ(win.beeps, beeps + 1);
+    EXPECT_EQ(wp_find_word("zorber"), 0);
+}
+
 TEST(WpFitText, CutsWhereTheLinesAreFull) {
     reset_device_screen_for_test();
     std::string one = "short";
