@@ -153,8 +153,22 @@ TEST_F(WpMenu, AddedWordIsPredictedAndReviewed) {
         << out.substr(0, 300);
     EXPECT_EQ(out.rfind("ROOT: ", 0), 0u);
     EXPECT_EQ(out.back(), '\x0C');
-    press(w, "8");
-    press(w, "8");
+    // Review to Display from "zor": the word's line on the page.
+    press(w, "4");
+    type(w, "zor");
+    press(w, "Return");
+    settle(w);
+    EXPECT_TRUE(xc.save_png(w, e2e_output_dir() + "/wpmenu-review-list.png"));
+    press(w, "Escape");  // the list's Cancel
+    press(w, "8");       // the dictionary menu's OK
+    press(w, "3");       // PREDICTED WORD DISPLAY
+    press(w, "4");       // Medium
+    press(w, "5");       // lower case
+    settle(w);
+    EXPECT_TRUE(xc.save_png(w, e2e_output_dir() + "/wpmenu-display.png"));
+    press(w, "Escape");
+    press(w, "Escape");
+    settle(w);
     EXPECT_TRUE(xc.save_png(w, e2e_output_dir() + "/wpmenu-closed.png"));
 
     xc.close(w);
