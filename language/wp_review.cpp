@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "access/review.h"
+#include "access/scan_menu.h"
 #include "language/ger_menu.h"
 #include "language/language.h"
 #include "language/wp_list.h"
@@ -20,6 +21,7 @@
 #include "runtime/io.h"
 #include "runtime/prompts.h"
 #include "runtime/settings.h"
+#include "runtime/timers.h"
 #include "speech/audp.h"
 #include "speech/spch_say.h"
 #include "ui/display.h"
@@ -56,6 +58,15 @@ struct Review {
 };
 Review rv;
 char g_edit_word[WP_MAX_WORD + 2];
+// While menu rows are scanned, a timer steps the list on by itself.
+int g_timer = -1;
+
+void timer_pause() {
+    if (g_timer >= 0) timer_stop(g_timer);
+}
+void timer_resume() {
+    if (g_timer >= 0) timer_start(g_timer, rv.mode == 1 ? 1500 : 1000);
+}
 
 uint8_t lower(uint8_t c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return uint8_t(c + 32);
@@ -258,7 +269,9 @@ void list_word(int event, int position) {
     snprintf(g_edit_word, sizeof g_edit_word, "%s", stored);
     char title[MAX_MENU_MSG + 1];
     snprintf(title, sizeof title, prompt_text(P_EDIT_TITLE), shown.c_str());
+    timer_pause();
     menu_run(kEditMenu, 3, title, 1, 1, 0);
+    timer_resume();
 }
 
 void list_more(int event, int) {
@@ -413,6 +426,14 @@ void wpmenu_review_start() {
     }
     rv.page = 0;
     rv.page_start.assign(1, rv.next);
+    if (scan_in_menu_row()) {
+        g_timer = timer_alloc();
+        if (g_timer >= 0) {
+            timer_set(g_timer, rv.mode == 1 ? 1500 : 1000, review_auto_next);
+            timer_resume();
+        }
+    }
     menu_run(kListMenu, 8, prompt_text(P_LIST_TITLE), 1, 1, 0);
+    if (g_timer >= 0) timer_free(&g_timer);
     wp_list_reset(1);
 }
