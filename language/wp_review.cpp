@@ -139,10 +139,14 @@ std::string line_of(int n, int number, char *stored) {
             if (c != '~') plain += c;
         word = plain;
     }
-    if (wp_code_capital(code) && !word.empty()) word[0] = char(upper(uint8_t(word[0])));
+    bool english_code = status.language() != LA_GERMAN && status.language() != LA_FRENCH;
+    if (english_code && wp_code_capital(code) && !word.empty())
+        word[0] = char(upper(uint8_t(word[0])));
     std::string line = std::to_string(number) + ". " + prompt_text(P_ROOT) + word + "     " +
                        prompt_text(P_DERIVATIVES);
-    if (status.language() != LA_GERMAN && status.language() != LA_FRENCH)
+    if (status.language() == LA_FRENCH)
+        line += wpmenu_fr_forms_text(word.c_str(), code);
+    else if (status.language() != LA_GERMAN)
         line += derivatives_of(stored, code);
     if (line.size() > size_t(REVIEW_LINE_MAX)) {
         line.resize(REVIEW_LINE_MAX - 1);

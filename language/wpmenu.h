@@ -42,6 +42,8 @@ void wpmenu_part_of_speech(const char *word, int change, const uint8_t *code);
 // Its first question when a related word's code is handed on: the part of speech's name,
 // "%s already in dictionary." and whether to keep that part of speech.
 std::string wpmenu_fr_same_pos_question(const char *word, const uint8_t *code);
+// The forms a French entry's part of speech gives it, each followed by a blank.
+std::string wpmenu_fr_forms_text(const char *word, const uint8_t *code);
 // French and German: the dictionary word sharing the typed word's stem (the word, then
 // shortened one letter at a time down to 4 letters); its number, 0 none. The found word's
 // '~' goes into word at the same place; stem gets the found text and code its code.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "language/ger_language.h"
 #include "language/ger_menu.h"
 #include "language/language.h"
 #include "language/wp_input.h"
@@ -40,6 +41,7 @@ enum {
 constexpr int WORD_MAX = 32;
 constexpr int DERIV_MAX = 256;
 constexpr int APPENDIX_MAX = 7;
+constexpr int FORM_SIZE = 128;  // a German noun form
 
 const DevMenuRow kDictMenu[8] = {
     {wpmenu_add_word, 107, 0x00, 1, 0x07},       {wpmenu_delete_word, 108, 0x10, 2, 0x07},
@@ -403,12 +405,34 @@ void wpmenu_delete_word(int event, int) {
         } else {
             uint8_t code[4];
             wp_get_word(n, code, nullptr);
+            int pos = wp_code_class(code);
+            bool noun = pos == 1 || pos == 2 || pos == 12 || pos == 13;
             char verb[WP_MAX_WORD + 8];
-            if (lang_verb_infinitive(verb, word)) {
+            if (!noun && lang_verb_infinitive(verb, word)) {
                 io_beep();
                 box(MSGBOX_OK, prompt_text(P_IRREGULAR_VERB), word);
-            } else if (ger_delete_confirm(stored, code, prompt_text(P_DELETE))) {
-                if (!wp_delete_word(stored)) io_beep();
+            } else if (noun) {
+                if (ger_delete_confirm(stored, code, prompt_text(P_DELETE))) {
+                    // The noun goes with the forms stored as words of their own.
+                    uint16_t info = uint16_t(code[0] | code[1] << 8);
+                    char form[3][FORM_SIZE];
+                    ger_noun_form(stored, form[0], info);
+                    ger_noun_form_b(stored, form[1], info);
+                    ger_noun_form_c(stored, form[2], info);
+                    if (!wp_delete_word(stored)) io_beep();
+                    for (auto &f : form) {
+                        char plain[FORM_SIZE];
+                        plain_lower(f, plain, sizeof plain);
+                        if (plain[0] && strcmp(plain, word) != 0) wp_delete_word(plain);
+                    }
+                }
+            } else {
+                char shown[WP_MAX_WORD + 8];
+                snprintf(shown, sizeof shown, "%s", stored);
+                wp_strip_tildes(shown, int(strlen(shown)));
+                char q[MAX_MSGBOX_LEN + 1];
+                snprintf(q, sizeof q, prompt_text(P_DELETE), shown);
+                if (msgbox(MSGBOX_YESNO, q) == 6 && !wp_delete_word(stored)) io_beep();
             }
         }
     } else if (ok) {

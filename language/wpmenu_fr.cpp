@@ -350,6 +350,24 @@ int store(const char *text, const uint8_t *code, int change) {
 
 }  // namespace
 
+std::string wpmenu_fr_forms_text(const char *word, const uint8_t *code) {
+    std::vector<std::string> forms;
+    int pos = wp_code_class(code);
+    if (pos == POS_NOUN) {
+        char plural[FR_FORM_SIZE];
+        fr_noun_plural(word, plural, code[3] >> 5);
+        forms.push_back(plural);
+    } else if (pos == POS_VERB || pos == POS_IRREGULAR) {
+        forms = verb_forms(word);
+    } else if (pos == POS_ADJ || pos == POS_ADJ_IRR) {
+        forms = adjective_forms(word, pos, (wp_code_value(code) >> 5) & 15);
+    }
+    std::string out;
+    for (const std::string &f : forms)
+        if (!f.empty() && f != word) out += f + " ";
+    return out;
+}
+
 // The question before the menu when a related word's code is handed on.
 std::string wpmenu_fr_same_pos_question(const char *word, const uint8_t *code) {
     char already[MAX_MSGBOX_LEN + 1];

@@ -478,6 +478,37 @@ TEST_F(WpMenuTest, FrenchNounAndIrregularVerbForms) {
     EXPECT_EQ(wp_find_word("zorber"), 0);
 }
 
+// A French line holds the forms the word's part of speech gives.
+TEST_F(WpMenuTest, FrenchReviewLinesHoldTheForms) {
+    use_language(LA_FRENCH);
+    const uint8_t noun[4] = {0, 0, 10, 1 << 1};
+    const uint8_t other[4] = {0, 0, 10, 0};
+    ASSERT_GT(wp_add_word("cheval", noun), 0);
+    ASSERT_GT(wp_add_word("hier", other), 0);
+    wpmenu_review_out(ME_ACTIVATE, 0);
+    EXPECT_EQ(dir.read("VocabReview/1/WordPrediction.txt"),
+              "ROOT: cheval     DERIVATIVES: chevaux \r\n"
+              "ROOT: hier     DERIVATIVES: \r\n\x0C");
+}
+
+TEST_F(WpMenuTest, GermanDeleteFindsTheWordThroughItsStem) {
+    use_language(LA_GERMAN);
+    const uint8_t noun[4] = {0, 0, 10, 1 << 1};
+    ASSERT_GT(wp_add_word("haus", noun), 0);
+    std::vector<InputItem> items = {CH('2')};
+    typed(items, "maus");  // not there: beep and the status message
+    items.push_back(CH('2'));
+    typed(items, "Haus");
+    items.push_back(CH('8'));  // Yes
+    items.push_back(FN(FN_CANCEL));
+    getnext_script_for_test(items.data(), int(items.size()));
+    wpmenu_dictionary(ME_ACTIVATE, 0);
+    EXPECT_STREQ(status_msg_text(), "maus not in dictionary.");
+    EXPECT_EQ(win.beeps, 1);
+    EXPECT_EQ(wp_find_word("haus"), 0);
+    EXPECT_EQ(getnext_script_left_for_test(), 0);
+}
+
 TEST(WpFitText, CutsWhereTheLinesAreFull) {
     reset_device_screen_for_test();
     std::string one = "short";
