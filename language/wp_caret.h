@@ -1,8 +1,7 @@
 #pragma once
-// Word prediction: the caret slots that cursor moves and deletions fill, and its menu.
+// Word prediction: the caret slots that cursor moves and deletions fill.
 
 // The current editor's caret before a move or deletion, and whether it moved (the main
 // loop clears it each turn).
 extern int wp_caret_before;
 extern int wp_caret_moved;
-void wpmenu_open();

@@ -378,9 +378,10 @@ int wp_dict_load(const char *folder) {
     return 1;
 }
 
-void wp_dict_load_default() {
-    wp_dict_load("Default");
+int wp_dict_load_default() {
+    int loaded = wp_dict_load("Default");
     wp_dict_changed = 1;
+    return loaded;
 }
 
 int wp_dict_load_working_if_present() {

@@ -30,8 +30,8 @@ void wp_dict_free();
 // missing or damaged (a status message names it and the store stays as it was).
 int wp_dict_load(const char *folder);
 // Loads the factory copy (folder "Default") and marks it changed, so that the next save
-// writes it as the working copy.
-void wp_dict_load_default();
+// writes it as the working copy. 1 when the factory files were read.
+int wp_dict_load_default();
 // Loads the working copy when its files are there, in place of the factory copy loaded
 // before: 1 when loaded. A working copy that is there but cannot be loaded is never
 // overwritten by the factory copy: the changed flag is cleared.

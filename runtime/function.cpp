@@ -18,6 +18,7 @@
 #include "language/word_forms.h"
 #include "language/wp_caret.h"
 #include "language/wp_list.h"
+#include "language/wpmenu.h"
 #include "runtime/Datalog.h"
 #include "runtime/assert.h"
 #include "runtime/buffer.h"

@@ -1,7 +1,7 @@
 // The in-display error report: drawn over whatever the display shows, with what was behind
 // it kept so that F4 can look behind it and the end of the report puts it all back.
 
-#include "language/wordpred.h"
+#include "language/wpmenu.h"
 #include "ui/Editor.h"
 #include "ui/display.h"
 #include "ui/menu.h"

@@ -14,7 +14,7 @@
 #include "access/scan_speed.h"
 #include "access/serial.h"
 #include "host/face.h"
-#include "language/wordpred.h"
+#include "language/wpmenu.h"
 #include "runtime/globals.h"
 #include "runtime/io.h"
 #include "runtime/prompts.h"

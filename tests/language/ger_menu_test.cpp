@@ -14,6 +14,7 @@
 #include "language/ger_language.h"
 #include "language/language.h"
 #include "language/wp_list.h"
+#include "language/wp_review.h"
 #include "language/wpdbase.h"
 #include "platform/msgbox.h"
 #include "platform/png.h"
@@ -405,8 +406,13 @@ TEST_F(GermanMenus, FittingAReviewLine) {
     // Fits: shown unchanged; no derivatives: unchanged.
     EXPECT_EQ(fit("ROOT: hund DERIVATIVES: Hunde"), "<null>");
     EXPECT_EQ(fit("ROOT: " + words(30)), "<null>");
-    // A short root: the review's own fitting (the line fits whole there).
-    EXPECT_EQ(fit("ROOT: hund " + d), "<null>");
+    // A short root: the review's own fitting, whole when the two lines hold it, else cut
+    // where they are full, with the ellipsis.
+    EXPECT_EQ(fit("ROOT: hund DERIVATIVES: " + words(3)), "<null>");
+    std::string cut = fit("ROOT: hund " + d);
+    int at = wp_fit_text(("ROOT: hund " + d).c_str(), 522, 2);
+    ASSERT_GT(at, 30);
+    EXPECT_EQ(cut, ("ROOT: hund " + d).substr(0, size_t(at) - 1) + '\x85');
     // The root fits but the root with "DERIVATIVES:" does not: the root, then the cut
     // derivatives.
     std::string root = "ROOT: ";
