@@ -134,8 +134,9 @@ bool load_status(int digit) {
         DeviceSettings rec;
         if (crt_read(f, rec.b, SETTINGS_SIZE) != long(SETTINGS_SIZE)) break;
         *records[i] = rec;
+        // The language stays as the area's file holds it: nothing else ever chooses French
+        // or German, so clearing it here would make every area English.
         settings_validate(records[i]);
-        if (i == 0) status.set(187, 0, 3, 0);
     }
     crt_close(f);
     return true;

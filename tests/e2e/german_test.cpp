@@ -62,9 +62,7 @@ struct German : AppTest {
     }
 };
 
-// Disabled while no menu switches the language: loading a user area's settings sets it to
-// English, so the language written below does not reach the program.
-TEST_F(German, DISABLED_ANounTypedInFullOffersItsForms) {
+TEST_F(German, ANounTypedInFullOffersItsForms) {
     ASSERT_TRUE(run_and_close("/1.log")) << sb.read(sb.root() + "/1.log");
     // The user area speaks German with prediction on, spelling entry, speech output off.
     path_set_data_folder(sb.app_data());

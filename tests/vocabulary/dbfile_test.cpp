@@ -178,6 +178,20 @@ TEST_F(DbFiles, SaveLoadCycleRestoresTheUserArea) {
     EXPECT_EQ(db_check(), 1);
 }
 
+// An area's language comes with its settings; one out of range is English.
+TEST_F(DbFiles, TheSettingsBringTheAreasLanguage) {
+    for (auto [stored, loaded] : {std::pair{2u, 2u}, {1u, 1u}, {9u, 0u}}) {
+        DeviceSettings rec;
+        settings_factory_defaults(1);
+        rec = status;
+        rec.set(187, 0, 3, stored);
+        put("STATUS.1", std::string(reinterpret_cast<char *>(rec.b), SETTINGS_SIZE));
+        status.set(187, 0, 3, 0);
+        ASSERT_EQ(db_load_user_area(nullptr), 1);
+        EXPECT_EQ(status.get(187, 0, 3), loaded) << stored;
+    }
+}
+
 TEST_F(DbFiles, ATruncatedSettingsFileLeavesTheUnreadCopies) {
     put("STATUS.1", std::string(SETTINGS_SIZE + 100, '\0'));
     for (auto &s : saved_settings) memset(s.b, 0x42, sizeof s.b);
