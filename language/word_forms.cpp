@@ -390,6 +390,46 @@ void wp_build_language_forms() {
     }
 }
 
+int wp_forms_text(int number, char *out, int max) {
+    out[0] = 0;
+    uint8_t code[4];
+    char word[WP_MAX_WORD + 2];
+    if (max <= 0 || !wp_get_word(number, code, word)) return 0;
+    wp_strip_tildes(word, int(strlen(word)));
+    // The review runs beside a live predicted-word window: everything the builders touch
+    // is put back afterwards.
+    WpSlot list[WP_LIST_SLOTS];
+    memcpy(list, wp_list, sizeof list);
+    char participle[GER_PARTICIPLE_SIZE + 1], pending_word[sizeof ger_word];
+    memcpy(participle, ger_participle_text, sizeof participle);
+    memcpy(pending_word, ger_word, sizeof pending_word);
+    int forms_word = wp_forms_word, typed_len = wp_typed_len, no_filter = wp_fr_no_filter,
+        chosen = wp_word_chosen, pending = ger_pending, participle_flag = ger_participle_flag;
+    for (WpSlot &s : wp_list) s = WpSlot{};
+    wp_forms_word = number;
+    wp_typed_len = 0;
+    wp_word_chosen = 1;  // no typed letters to match: every form is listed
+    ger_pending = 0;
+    wp_build_language_forms();
+    int len = 0;
+    for (const WpSlot &s : wp_list) {
+        if (!s.text[0]) break;
+        if (crt_stricmp(s.text, word) == 0) continue;
+        int n = int(strlen(s.text));
+        if (len + n + 1 >= max) break;
+        memcpy(out + len, s.text, size_t(n));
+        len += n;
+        out[len++] = ' ';
+        out[len] = 0;
+    }
+    memcpy(wp_list, list, sizeof list);
+    memcpy(ger_participle_text, participle, sizeof participle);
+    memcpy(ger_word, pending_word, sizeof pending_word);
+    wp_forms_word = forms_word, wp_typed_len = typed_len, wp_fr_no_filter = no_filter;
+    wp_word_chosen = chosen, ger_pending = pending, ger_participle_flag = participle_flag;
+    return len;
+}
+
 // ---- names of the forms of MORPH NOUN, VERB and ADJECTIVE
 
 namespace {

@@ -35,3 +35,6 @@ int wp_german_pending();
 int wp_note_participle(const WpSlot &slot);
 // Builds the German or French forms of wp_forms_word into wp_list.
 void wp_build_language_forms();
+// The forms of dictionary word number other than the word itself, each followed by a blank,
+// into out (max bytes with the NUL); the length. The predicted-word list is left as it was.
+int wp_forms_text(int number, char *out, int max);

@@ -13,6 +13,7 @@
 #include "access/scan_menu.h"
 #include "language/ger_menu.h"
 #include "language/language.h"
+#include "language/word_forms.h"
 #include "language/wp_list.h"
 #include "language/wpdbase.h"
 #include "language/wpmenu.h"
@@ -144,9 +145,13 @@ std::string line_of(int n, int number, char *stored) {
         word[0] = char(upper(uint8_t(word[0])));
     std::string line = std::to_string(number) + ". " + prompt_text(P_ROOT) + word + "     " +
                        prompt_text(P_DERIVATIVES);
-    if (status.language() == LA_FRENCH)
+    if (status.language() == LA_FRENCH) {
         line += wpmenu_fr_forms_text(word.c_str(), code);
-    else if (status.language() != LA_GERMAN)
+    } else if (status.language() == LA_GERMAN) {
+        char forms[REVIEW_LINE_MAX + 2];
+        wp_forms_text(n, forms, sizeof forms);
+        line += forms;
+    } else
         line += derivatives_of(stored, code);
     if (line.size() > size_t(REVIEW_LINE_MAX)) {
         line.resize(REVIEW_LINE_MAX - 1);

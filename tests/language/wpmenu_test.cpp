@@ -491,6 +491,21 @@ TEST_F(WpMenuTest, FrenchReviewLinesHoldTheForms) {
               "ROOT: hier     DERIVATIVES: \r\n\x0C");
 }
 
+// German lines list what the forms builders give.
+TEST_F(WpMenuTest, GermanReviewLinesHoldTheForms) {
+    use_language(LA_GERMAN);
+    // Umlaut position 3, plural ending -er, genitive ending -es.
+    uint16_t info = 3 << 5 | 8 << 9 | 5 << 13;
+    const uint8_t noun[4] = {uint8_t(info), uint8_t(info >> 8), 5, 2 << 1};
+    const uint8_t other[4] = {0, 0, 10, 0};
+    ASSERT_GT(wp_add_word("haus", noun), 0);
+    ASSERT_GT(wp_add_word("hier", other), 0);
+    wpmenu_review_out(ME_ACTIVATE, 0);
+    EXPECT_EQ(dir.read("VocabReview/1/WordPrediction.txt"),
+              "ROOT: haus     DERIVATIVES: H\xE4user H\xE4usern Hauses \r\n"
+              "ROOT: hier     DERIVATIVES: \r\n\x0C");
+}
+
 TEST_F(WpMenuTest, GermanDeleteFindsTheWordThroughItsStem) {
     use_language(LA_GERMAN);
     const uint8_t noun[4] = {0, 0, 10, 1 << 1};
