@@ -1,5 +1,4 @@
-// Until keyboard emulation exists there is no layout to select, no USB link and nothing is
-// typed.
+// Until the layout tables exist there is no layout to select.
 #include "access/hid.h"
 
 void hid_set_layout(int layout) {
@@ -11,4 +10,3 @@ int hid_link_present() {
 int hid_send(const uint8_t *, int) {
     return 1;
 }
-void kbdemu_type_text(const char *) {}
