@@ -330,3 +330,102 @@ TEST_F(MouseEmulation, PixelOfTheNormalisedPoint) {
 }
 
 }  // namespace
+
+namespace {
+
+struct MousePickers : MouseEmulation {
+    void SetUp() override {
+        MouseEmulation::SetUp();
+        menu_reset_for_test();
+    }
+    void TearDown() override {
+        menu_reset_for_test();
+        getnext_reset_for_test();
+        MouseEmulation::TearDown();
+    }
+    // Marks grid cell i (8 columns) with the arrows and chooses it with OK.
+    void choose_cell(int i) {
+        std::vector<InputItem> items = {FN(FN_DOWN)};
+        for (int r = 0; r < i / 8; r++) items.push_back(FN(FN_DOWN));
+        for (int c = 0; c < i % 8; c++) items.push_back(FN(FN_RIGHT));
+        items.push_back(FN(FN_OK));
+        getnext_script_for_test(items.data(), int(items.size()));
+    }
+};
+
+TEST_F(MousePickers, EveryCellGivesItsIndexAndCancelGivesMinusOne) {
+    const int moves[24] = {13, 14, 15, 0, 1,  2,  3,  4,  11, 10, 9,  8,
+                           7,  6,  5,  12, 22, 23, 16, 17, 21, 20, 19, 18};
+    const int sets[24] = {0, 1, 2, 22, 14, 15, 16, 17, 3, 4, 5,  23,
+                          18, 19, 20, 21, 6, 7, 8, 11, 12, 13, 9, 10};
+    for (int i = 0; i < 24; i++) {
+        choose_cell(i);
+        EXPECT_EQ(mouse_pick_movement(), moves[i]) << i;
+        choose_cell(i);
+        EXPECT_EQ(mouse_pick_setting(), sets[i]) << i;
+    }
+    for (int i = 0; i < 8; i++) {
+        choose_cell(i);
+        EXPECT_EQ(mouse_pick_button(), i) << i;
+    }
+    EXPECT_EQ(menu_fn_hook, nullptr);  // put back
+    script({CH('9')});
+    EXPECT_EQ(mouse_pick_movement(), -1);
+    script({FN(FN_CANCEL)});
+    EXPECT_EQ(mouse_pick_setting(), -1);
+    script({CH('9')});
+    EXPECT_EQ(mouse_pick_button(), -1);
+    EXPECT_TRUE(reports.reports().empty());
+}
+
+TEST_F(MousePickers, ACellShowsItsLabel) {
+    script({CH('9')});
+    mouse_pick_button();
+    EXPECT_STREQ(menu_title, "Select a mouse button action or Cancel");
+    EXPECT_EQ(menu_rows, 9);
+    script({CH('9')});
+    mouse_pick_setting();
+    EXPECT_STREQ(menu_title, "Select a mouse setting, or Cancel");
+    EXPECT_EQ(menu_rows, 25);
+}
+
+TEST_F(MousePickers, CalibrationStoresTheMeasuredSize) {
+    host(HOST_OLDER_MAC);
+    // Two Large Move Down and three Small Move Right, then OK.
+    script({CH('1'), CH('1'), CH('5'), CH('5'), CH('5'), CH('8')});
+    mouse_calibrate(ME_ACTIVATE, 0x10);
+    EXPECT_EQ(status.u16(183), 36);
+    EXPECT_EQ(status.u16(185), 180);
+    EXPECT_EQ(status.u16(179), 0);
+    // Opening the menu put the pointer at (0, 0) first.
+    EXPECT_EQ(out(), "^,goto,+0,+0. | ^,goto,+0,+90. | ^,goto,+0,+180. | ^,goto,+12,+180. | "
+                     "^,goto,+24,+180. | ^,goto,+36,+180.");
+    EXPECT_EQ(in_menu, 0);
+    // IBM: Restart starts again from (0, 0); the size goes to its own bytes.
+    host(HOST_IBM);
+    clear();
+    script({CH('4'), CH('2'), CH('7'), CH('2'), CH('8')});
+    mouse_calibrate(ME_ACTIVATE, 0x10);
+    EXPECT_EQ(status.u16(179), 0);
+    EXPECT_EQ(status.u16(181), 11);
+    EXPECT_EQ(out(), "^,goto,+0,+0. | ^,goto,+81,+0. | ^,goto,+81,+11. | ^,goto,+0,+0. | "
+                     "^,goto,+0,+11.");
+    EXPECT_NE(strstr(menu_title, "Calibrate IBM - Move mouse cursor"), nullptr) << menu_title;
+    // Cancel keeps what was stored.
+    host(HOST_NEWER_MAC);
+    script({CH('1'), CH('9')});
+    mouse_calibrate(ME_ACTIVATE, 0x10);
+    EXPECT_EQ(status.u16(183), 36);
+    EXPECT_EQ(status.u16(185), 180);
+}
+
+TEST_F(MousePickers, CalibrationIsInertForInternal) {
+    host(HOST_INTERNAL);
+    script({CH('1'), CH('8')});
+    mouse_calibrate(ME_ACTIVATE, 0x10);
+    EXPECT_TRUE(inj.events.empty());
+    EXPECT_EQ(status.u16(179) | status.u16(181) | status.u16(183) | status.u16(185), 0);
+    EXPECT_EQ(in_menu, 0);
+}
+
+}  // namespace
