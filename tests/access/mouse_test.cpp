@@ -429,3 +429,38 @@ TEST_F(MousePickers, CalibrationIsInertForInternal) {
 }
 
 }  // namespace
+
+#include "language/Icon.h"
+#include "platform/path.h"
+#include "platform/png.h"
+#include "ui/iconpic.h"
+
+namespace {
+
+TEST_F(MousePickers, EveryCellHasItsPictureInTheFactoryIcons) {
+    std::string saved = path_data_folder();
+    path_set_data_folder(std::string(KV_SOURCE_DIR) + "/data");
+    std::vector<uint8_t> px(ICON_PIXELS_SIZE);
+    std::vector<const char *> names;
+    for (const MouseFunc &f : mouse_func_tab) names.push_back(f.name);
+    for (const MouseButtonLabel &b : mouse_button_tab) names.push_back(prompt_text(b.name));
+    for (const char *n : names) EXPECT_EQ(read_icon_file(icon_file_path(n), px.data()), 1) << n;
+    // The cells as the pickers draw them: movements, settings, buttons.
+    in_menu = 1;
+    disp_fill_rect(50, 22, 689, 261, 247);
+    for (int i = 0; i < 8; i++) {
+        draw_icon_cell(0, i, prompt_text(mouse_func_tab[i * 2].label), mouse_func_tab[i * 2].name,
+                       -1, 0, 0);
+        const MouseFunc &s = mouse_func_tab[24 + i * 3 % 24];
+        draw_icon_cell(1, i, prompt_text(s.label), s.name, -1, 0, 0);
+        draw_icon_cell(2, i, prompt_text(mouse_button_tab[i].label),
+                       prompt_text(mouse_button_tab[i].name), -1, 0, 0);
+    }
+    in_menu = 0;
+    ScreenDC dc;
+    EXPECT_TRUE(png_write_rgb(test_output_dir() + "/mouse-picker-cells.png", SCREEN_W, SCREEN_H,
+                              dc.px()));
+    path_set_data_folder(saved);
+}
+
+}  // namespace
