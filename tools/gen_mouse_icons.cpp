@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "access/mouse.h"
@@ -92,15 +93,18 @@ void position(Canvas &c, int x, int y) {
 }
 
 void menu_sign(Canvas &c, int dx, int dy, int times) {
-    c.frame(8, 6, 44, 55, 2, ink);
-    for (int i = 0; i < 4; i++) c.rect(13, 12 + 11 * i, 39, 15 + 11 * i, grey);
-    c.rect(11, 21, 41, 28, blue);
+    c.frame(6, 6, 38, 55, 2, ink);
+    for (int i = 0; i < 4; i++) c.rect(11, 12 + 11 * i, 33, 15 + 11 * i, grey);
+    c.rect(9, 21, 35, 28, blue);
+    if (dx) {
+        c.arrow(dx < 0 ? 68 : 44, 31, dx < 0 ? 44 : 68, 31, 5, 11, ink);
+        return;
+    }
+    // Down or up, one arrow or three in a column.
     for (int i = 0; i < times; i++) {
-        double x = dx ? 52 + dx * 4 : 58, y = dy ? 20 + 12 * i : 31;
-        if (dx)
-            c.arrow(x - dx * 8, y, x + dx * 8, y, 4, 8, ink);
-        else
-            c.arrow(x, y - dy * 6, x, y + dy * 8, 4, 8, ink);
+        double y0 = times > 1 ? 6 + 17 * i : 12, y1 = times > 1 ? y0 + 15 : 50;
+        if (dy < 0) std::swap(y0, y1);
+        c.arrow(56, y0, 56, y1, 5, times > 1 ? 8 : 11, ink);
     }
 }
 
