@@ -8,7 +8,8 @@ const char *const icon_picker_names[] = {
     "LRGU&L2", "LRGU&L3", "LRGU&R1", "LRGU&R2", "LRGU&R3", "LRGUP",   "LRIGHT",   "MLEFT",
     "MRIGHT",  "RIGHT1",  "SMD&L",   "SMD&R",   "SMDOWN",  "SMLEFT",  "SMRIGHT",  "SMU&L",
     "SMU&R",   "SMUP",    "UCENTER", "ULEFT",   "UP1",     "URIGHT",  "COMPMENU", "MBLDN",
-    "MBLUP",   "MBLCK",   "MBLDCK",  "MBRDN",   "MBRUP",   "MBRCK",   "MBRDCK",
+    "MBLUP",   "MBLCK",   "MBLDCK",  "MBRDN",   "MBRUP",   "MBRCK",   "MBRDCK",  "NUDGEL",
+    "NUDGER",
 };
 const int ICON_PICKER_NAME_COUNT = int(sizeof icon_picker_names / sizeof *icon_picker_names);
 

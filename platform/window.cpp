@@ -50,6 +50,9 @@ void plat_window_invalidate(int x, int y, int w, int h) {
 void plat_window_paint_now() {
     if (B()) B()->paint_now();
 }
+bool plat_window_has_focus() {
+    return B() && B()->has_focus();
+}
 void plat_window_present() {
     if (B()) B()->present();
 }

@@ -75,6 +75,8 @@ public:
     virtual void plat_beep(int kind) {}
     // The wait cursor over the window (on), else the standard arrow.
     virtual void set_busy_cursor(bool on) {}
+    // True while our window has the keyboard focus of the desktop.
+    virtual bool has_focus() { return false; }
 };
 void plat_set_window(WindowBackend *b);
 WindowBackend *plat_window_backend();  // nullptr when none
@@ -113,6 +115,8 @@ void plat_menu_append(int popup_index, int id, const std::string &label);
 // The active accelerator table.
 void plat_accel_set(const std::vector<Accel> &table);
 void plat_window_set_busy_cursor(bool on);
+// True while the window has the keyboard focus (false without a window). Main thread only.
+bool plat_window_has_focus();
 
 // SIGTERM and SIGHUP, delivered on the main thread (the GTK back end watches them).
 void plat_on_terminate(void (*handler)());
@@ -173,12 +177,14 @@ public:
     void accel_set(const std::vector<Accel> &t) override { accels = t; }
     void plat_beep(int kind) override { ++beeps, ++(kind ? beeps_exclamation : beeps_default); }
     void set_busy_cursor(bool on) override { busy = on; }
+    bool has_focus() override { return created && focused; }
 
     struct Appended {
         int popup, id;
         std::string label;
     };
     bool created = false, create_ok = true, centred = false, shown = true, busy = false;
+    bool focused = false;
     std::string title;
     int pos_x = 0, pos_y = 0, screen_w = 1920, screen_h = 1080;
     int invalidations = 0, paints = 0, presents = 0;

@@ -23,6 +23,7 @@
 #include "language/tutor.h"
 #include "platform/clipboard.h"
 #include "platform/file.h"
+#include "platform/inject.h"
 #include "platform/msgbox.h"
 #include "platform/path.h"
 #include "platform/pump.h"
@@ -406,6 +407,10 @@ void PowerOff(int a, int b, int save, int show_wait, int c) {
 }
 
 void Shutdown() {
+    // Modifiers locked by keyboard emulation and a button left down by mouse emulation would
+    // stay held on the desktop after the program ends.
+    kbdemu_release(0);
+    plat_inject_release_buttons();
     tts_shutdown();
     // Speech no longer sets the volume: the mixer goes back to what it was at start.
     mixer_close();

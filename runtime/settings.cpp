@@ -218,8 +218,8 @@ void convert_older_layout(DeviceSettings *r) {
 
 void settings_validate(DeviceSettings *r) {
     if (r->get(30, 4, 5) == 3) r->set(30, 4, 5, 2);
-    unsigned host = r->get(134, 2, 3);
-    if (host != 1 && host != 2) r->set(134, 2, 3, 0);
+    // Every host computer type is kept, INTERNAL (3) too: turning it into IBM would leave
+    // keyboard and mouse emulation into this PC's programs out of reach for good.
     if (r->get(134, 4, 5) == 3) r->set(134, 4, 5, 0);
     if (r->get(46, 0, 5) == 63) convert_older_layout(r);
     if (r->get(187, 0, 3) >= 8) r->set(187, 0, 3, 0);

@@ -24,6 +24,7 @@
 #include "platform/gtk/picture_gtk.h"
 #include "platform/gtk/richtext_gtk.h"
 #include "platform/gtk/gtk_platform.h"
+#include "platform/gtk/inject_xtest.h"
 #include "platform/msgbox.h"
 #include "platform/pump.h"
 #include "platform/registry.h"
@@ -172,6 +173,7 @@ public:
         if (GdkDisplay *d = gdk_display_get_default()) gdk_display_beep(d);
     }
     void set_busy_cursor(bool on) override;
+    bool has_focus() override { return win_ && gtk_window_has_toplevel_focus(GTK_WINDOW(win_)); }
     GtkWidget *box() const { return box_; }
     void show_instead(GtkWidget *w, bool on);
 
@@ -834,6 +836,7 @@ bool plat_gtk_init() {
     gtk_file_dialog_install(nullptr);  // parented to the active window when it opens
     gtk_picture_loader_install();
     gtk_richtext_install();
+    gtk_injector_install();
     gtk_dialogs_install(
         [] { return g_face_window ? GTK_WINDOW(g_face_window) : (GtkWindow *)nullptr; });
     plat_set_single_instance_service(single_instance);

@@ -418,6 +418,19 @@ void XClient::close(unsigned long win) {
 
 void XClient::sync() { XSync(D(dpy_), False); }
 
+void XClient::focus(unsigned long win) {
+    XSetInputFocus(D(dpy_), win, RevertToParent, CurrentTime);
+    XSync(D(dpy_), False);
+}
+
+bool XClient::pointer(int *x, int *y) {
+    Display *d = D(dpy_);
+    Window root, child;
+    int wx, wy;
+    unsigned mask;
+    return XQueryPointer(d, DefaultRootWindow(d), &root, &child, x, y, &wx, &wy, &mask);
+}
+
 // ---- the CLIPBOARD selection
 
 void XClient::stop_offer() {

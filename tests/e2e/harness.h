@@ -94,6 +94,10 @@ public:
     // A key by X keysym name ("Return", "a", "F1"), with modifiers held ("Control_L").
     void key(unsigned long win, const std::string &keysym,
              const std::vector<std::string> &mods = {});
+    // Gives the window the input focus, as a window manager would on a click.
+    void focus(unsigned long win);
+    // Where the pointer is on the screen.
+    bool pointer(int *x, int *y);
     XImageRgb capture(unsigned long win);
     bool save_png(unsigned long win, const std::string &path);
     // The whole screen, with the popup menus and dialogs over the windows.

@@ -5,8 +5,10 @@
 
 #include <atomic>
 
+#include "access/hid.h"
 #include "host/quorvel_mixer.h"
 #include "platform/mixer.h"
+#include "platform/inject.h"
 #include "platform/msgbox.h"
 #include "platform/pump.h"
 #include "platform/registry.h"
@@ -162,6 +164,27 @@ TEST_F(Start, ShutdownUnderTheDeviceLockStillEndsTheTimerThread) {
     }
     EXPECT_FALSE(timer_thread_running());
     EXPECT_EQ(db_area_start(COMM_AREA), nullptr);
+}
+
+TEST_F(Start, ShutdownLetsGoOfLockedModifiersAndAHeldButton) {
+    ASSERT_EQ(InitInstance(), 1);
+    db_init(1);
+    FakeInjector inj;
+    plat_set_injector(&inj);
+    win.created = true;
+    kbdemu_reset();
+    kbdemu_type_text("\x1b,lock,ctrl.");
+    plat_inject_button(1, true);  // a Left Down of mouse emulation
+    inj.events.clear();
+    try {
+        Shutdown();
+    } catch (const Ended &) {
+    }
+    std::string sent;
+    for (const std::string &e : inj.events) sent += (sent.empty() ? "" : ", ") + e;
+    EXPECT_EQ(sent, "up 0x11, button 1 up");
+    EXPECT_EQ(kbdemu_held(), 0);
+    plat_set_injector(nullptr);
 }
 
 namespace {

@@ -88,7 +88,7 @@ TEST_F(SettingsTest, ValidationRepairsOnlyTheBadField) {
         unsigned in, out;
     } cases[] = {
         {30, 4, 5, 3, 2},       {30, 4, 5, 2, 2},                           // Scan LED Intensity
-        {134, 2, 3, 3, 0},      {134, 2, 3, 2, 2},      {134, 2, 3, 1, 1},  // host type
+        {134, 2, 3, 3, 3},      {134, 2, 3, 2, 2},      {134, 2, 3, 1, 1},  // host type
         {134, 4, 5, 3, 0},      {134, 4, 5, 2, 2},  // Output Method: IrDA becomes RS232
         {187, 0, 3, 9, 0},      {187, 0, 3, 8, 0},      {187, 0, 3, 7, 7},  // language
         {39, 0, 5, 36, 35},     {39, 0, 5, 35, 35},     {40, 0, 5, 50, 35},

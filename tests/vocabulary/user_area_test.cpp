@@ -217,12 +217,15 @@ TEST_F(UserAreas, HostTypeCyclesAmongThreeAndGreysCalibration) {
         user_area_menu();
         EXPECT_EQ(int(status.get(134, 2, 3)), c.want) << c.stored;
     }
-    // INTERNAL: choosing "Calibrate Mouse" only beeps.
+    // INTERNAL: choosing "Calibrate Mouse" does nothing (no calibration menu opens, so the
+    // two Cancels close the access menu and the user area menu).
     status.set(134, 2, 3, 3);
     int beeps = win.beeps;
     script({CH('6'), CH('2'), CH('9'), CH('9')});
     user_area_menu();
-    EXPECT_EQ(win.beeps, beeps + 1);
+    EXPECT_EQ(win.beeps, beeps);
+    EXPECT_EQ(in_menu, 0);
+    EXPECT_EQ(status.u16(179) | status.u16(181) | status.u16(183) | status.u16(185), 0);
 }
 
 }  // namespace
