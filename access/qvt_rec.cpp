@@ -20,6 +20,7 @@ int qvt_to_file = 1;
 int qvt_one_area = 0;
 int qvt_option = 0;
 int qvt_error = 0;
+int qvt_last_result = 0;
 int qvt_caution_suppressed = 0;
 QvtRecordState qvt_rec;
 

@@ -24,6 +24,8 @@ enum {
     QVT_NOT_TEXT = -11,
     // The file ended inside a record: the stream is incomplete, which is not its end.
     QVT_ENDED_IN_RECORD = -12,
+    // The database could not take a record.
+    QVT_NO_ROOM = -13,
 };
 
 // Serial reply bytes.
@@ -50,6 +52,8 @@ extern int qvt_to_file;    // 1 while a save or load works on a file
 extern int qvt_one_area;   // 0 entire device, else the user area 1..6
 extern int qvt_option;     // load option: 1 erase, 2 replace, 3 keep, 5 icons only, 6 save
 extern int qvt_error;      // the transfer error: 0 or a negative result
+// The outcome of the last save or load: 0 after success, else its negative result.
+extern int qvt_last_result;
 
 // ---- writing ----
 
@@ -141,6 +145,10 @@ int qvt_file_getc();
 int qvt_get_hex();
 // Reads one record into qvt_rec: 1 good, 0 bad, or a negative result.
 int qvt_get_record();
+
+// The built-in load of a file of the data folder into the entire device (erasing it), with
+// no caution about its version: 1 when it ended as it should.
+int qvt_load_file(const char *dev_path);
 
 // Hex digit value of one character: '0'..'9', 'A'..'F', every other character 0.
 int qvt_hex_value(int c);
