@@ -96,6 +96,13 @@ int store(int area, const uint8_t *key, int klen, const uint8_t *msg, int len, c
     return 1;
 }
 
+// Makes the folder that holds a device path.
+void make_parent(const char *dev) {
+    std::string d = dev;
+    size_t cut = d.find_last_of('\\');
+    if (cut != std::string::npos) path_make_dirs(d.substr(0, cut).c_str());
+}
+
 bool plain_text(const char *s) {
     for (; *s; s++)
         if (uint8_t(*s) < 32) return false;
@@ -123,7 +130,7 @@ void append_line(const char *dev, const std::string &line) {
     std::string host = path_host(dev);
     file_read_all(host, old);
     old.insert(old.end(), line.begin(), line.end());
-    path_make_dirs(dev);
+    make_parent(dev);
     file_write_atomic(host, old.data(), old.size());
 }
 
@@ -140,7 +147,7 @@ void start_icon_item() {
     if (!*dev) return;
     std::string host = path_host(dev);
     if (qvt_option == 3 && file_exists(host)) return;
-    path_make_dirs(dev);
+    make_parent(dev);
     open_item(host);
     g_item.icon_name = name;
     g_item.icon_category = category;

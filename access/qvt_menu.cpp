@@ -339,7 +339,7 @@ void qvt_icon_temp_file() {
         std::string line = name + "\t" + category + "\r\n";
         list.insert(list.end(), line.begin(), line.end());
     }
-    path_make_dirs(IMPORTS_PATH);
+    path_make_dirs("ICONS\\CATS");
     file_write_atomic(path_host(IMPORTS_PATH), list.data(), list.size());
     std::remove(path_host(IMPORTS_PENDING_PATH).c_str());
     menu_refresh_screen();
