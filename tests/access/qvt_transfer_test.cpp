@@ -10,6 +10,7 @@
 #include "language/imprtico.h"
 #include "platform/filedialog.h"
 #include "platform/path.h"
+#include "platform/registry.h"
 #include "runtime/status.h"
 #include "speech/digspch.h"
 #include "tests/vocabulary/user_area_fixture.h"
@@ -35,12 +36,21 @@ struct QvtTransfer : UserAreas {
                           fs::copy_options::overwrite_existing);
         qvt_option = 0;
         import_pending_count = 0;
+        // The recent file goes into a registry of the test's own.
+        ASSERT_TRUE(registry().load(dir.path() + "/cfg/registry.reg"));
     }
     void TearDown() override {
         path_set_data_folder(dir.path());
         plat_set_file_dialog(nullptr);
         nb_reset_for_test();
         UserAreas::TearDown();
+        registry().clear();
+        // The areas' names and the transfer's state are module state that outlives a test.
+        area_name[0] = 0;
+        qvt_option = 0;
+        qvt_one_area = 0;
+        import_pending_count = 0;
+        globals.Area.value = 1;
     }
     // Saves area (0 the whole device) into the data folder's file name; its bytes.
     std::string save(int area, const std::string &name, const TempDataFolder *in = nullptr) {
