@@ -319,13 +319,21 @@ TEST_F(QvtTransfer, HostileAndMalformedRecordsAreSkipped) {
          rec('M', {3, 1, 200, 2, 2, 'h', 'i'}),      // an icon byte of 128 or more
          rec('M', {3, 1, 2, 3, 2, 'o', 'k'}), rec('I', icon),
          rec('m', m_rec({1, 2, 3, 4, 5, 6, 7, 8}, "\x01long key")),  // refused by the area
-         rec('m', m_rec({9}, "\x01nine"))});
+         rec('m', m_rec({9}, "\x01nine")),
+         // An activity header with flag 0 and no label, icon or message is dropped.
+         rec('m', m_rec({254, 'H', 0, 7}, std::string("\0\0\0", 3))),
+         rec('m', m_rec({254, 'H', 0, 8}, std::string("\1\0\0", 3))),
+         // A label longer than its field.
+         rec('m', m_rec({254, 'H', 0, 9}, std::string("\1\x30", 2) + std::string(48, 'l') + '\0'))});
     dir.write("in.qvt", text);
     EXPECT_EQ(load(1, 2, dir.path() + "/in.qvt"), 1);
     EXPECT_EQ(read(COMM_AREA, {1, 2, 3}), "ok");
     EXPECT_EQ(read(COMM_AREA, {1, 2}), "<absent>");
     EXPECT_EQ(read(COMM_AREA, {1, 200, 2}), "<absent>");
     EXPECT_EQ(read(COMM_AREA, {9}), "nine");
+    EXPECT_EQ(find(ACT_AREA, {'H', 0, 7}), 0);
+    EXPECT_NE(find(ACT_AREA, {'H', 0, 8}), 0);
+    EXPECT_EQ(find(ACT_AREA, {'H', 0, 9}), 0);
     EXPECT_EQ(icontab[2][ICONREC_FLAGS] & 8, 8);
     EXPECT_EQ(icontab[3][ICONREC_FLAGS] & 4, 4);
     EXPECT_EQ(icontab[4][8], 0);
