@@ -81,9 +81,10 @@ void send_file_item(const std::string &host_path, uint8_t subtype, const uint8_t
     }
 }
 
-// The import list's names with their categories.
-std::vector<ImportLine> imports() {
-    return icon_read_imports();
+// The import list's names with their categories, read once for each save.
+std::vector<ImportLine> g_imports;
+const std::vector<ImportLine> &imports() {
+    return g_imports;
 }
 
 // An icon counts as imported when its picture file exists and may be written, and its name
@@ -323,6 +324,7 @@ int qvt_save(int area) {
     doing_qvt = 1;
     g_left_out = 0;
     g_icons_sent.clear();
+    g_imports = icon_read_imports();
     g_failed = 0;
     bool ok = true;
     try {
