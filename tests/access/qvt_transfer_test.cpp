@@ -460,3 +460,24 @@ TEST_F(QvtTransfer, ASavedDeviceLoadsIntoAFreshFolderAndSavesTheSame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Settings from a file are repaired as a settings file is; the toolbox stays as it was.
+TEST_F(QvtTransfer, SettingsFromAFileAreRepairedAndTheToolboxStaysAsItWas) {
+    status.set_bit(10, 3, false);
+    DeviceSettings file = status;
+    file.set(37, 0, 3, 9);  // no such Selection Technique
+    file.set_bit(10, 3, true);
+    Bytes b0 = {195, 0}, b1 = {195, 1};
+    b0.insert(b0.end(), file.b, file.b + SETTINGS_SIZE);
+    b1.insert(b1.end(), file.b, file.b + SETTINGS_SIZE);
+    dir.write("in.qvt", stream("v112 1 Kelvador\r\n",
+                               {rec('a', area_rec(1, "")), rec('U', b0), rec('U', b1)}));
+    EXPECT_EQ(load(1, 2, dir.path() + "/in.qvt"), 1);
+    EXPECT_EQ(saved_settings[0].get(37, 0, 3), 0u);
+    EXPECT_EQ(status.get(37, 0, 3), 0u);
+    EXPECT_FALSE(status.bit(10, 3));
+}
+
+}  // namespace
