@@ -92,7 +92,7 @@ int qvt_send(void (*build)(const void *ctx), const void *ctx, QvtRetry *retry = 
 // The header line: "v112 N Kelvador" with N 6 for an entire device, 1 for one area.
 int qvt_send_header(int n);
 
-// Record senders, each with the Part's field layout; results as qvt_send.
+// Record senders, one for each record type's field layout; results as qvt_send.
 // A record of letter over n data bytes.
 int qvt_send_bytes(char letter, const uint8_t *bytes, int n, QvtRetry *retry = nullptr);
 // 'a': the area number and its name, padded to 25 bytes with 0.
