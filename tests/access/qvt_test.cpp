@@ -96,3 +96,21 @@ TEST_F(NotebookTextFiles, CancelsCreateNothing) {
 }
 
 }  // namespace
+
+// The file organizer's tests answer the entry through the linker's wrap; this is the entry.
+extern "C" int __real__Z19qvt_spell_file_namePcii(char *buf, int maxlen, int prompt_id);
+
+namespace {
+
+TEST_F(NotebookTextFiles, FileNameEntryRefusesCharactersOutsideTheSet) {
+    char buf[21] = "";
+    const std::vector<InputItem> back = {PC(8), PC(8), PC(8)};
+    input(name_entry("a*b") + yes() + back + name_entry("ok $(1)"));
+    EXPECT_EQ(__real__Z19qvt_spell_file_namePcii(buf, 20, 293), 1);
+    EXPECT_STREQ(buf, "ok $(1)");
+    EXPECT_EQ(std::string(msgbox_text).substr(0, 42), "* is not a valid file name character.\nVali");
+    input({FN(112)});
+    EXPECT_EQ(__real__Z19qvt_spell_file_namePcii(buf, 20, 293), 0);
+}
+
+}  // namespace
