@@ -1,7 +1,25 @@
 #pragma once
 // Memory transfer.
 
+// The TRANSFER MEMORY MENU (function 14).
 void qvt_menu();
+// Saves the entire device (area 0) or one user area 1..6 into a .qvt file chosen in the
+// save dialog. 1 when a file was chosen and opened; the final message tells the outcome.
+int qvt_save(int area);
+// Loads an entire device (area 0) or one user area from a .qvt file chosen in the open
+// dialog, with the load option set before (older 1: the Dornivox records). 1 when the
+// stream ended as it should.
+int qvt_load(int area, int older);
+// Stores the record just read under the load option; 1 done (also when skipped), 0 full.
+int qvt_store_record();
+// The transfer error of the last save or load, 0 after success.
+int qvt_last_error();
+// The load option menu; the option byte is left in qvt_option (0 when cancelled).
+void qvt_load_options();
+// Lets the user choose categories for icons loaded without one.
+void qvt_icon_temp_file();
+// n beeps, 700 ms apart.
+void qvt_beeps(int n);
 // Load Notebook From Disk: a PC text file, chosen in the file dialog, becomes a new notebook.
 void qvt_load_notebook_file();
 // Save Notebook to Disk: notebook id's text file copied to a file chosen in the save dialog.
