@@ -2,6 +2,8 @@
 // Memory transfer.
 
 void qvt_menu();
+// n beeps, 700 ms apart.
+void qvt_beeps(int n);
 // Load Notebook From Disk: a PC text file, chosen in the file dialog, becomes a new notebook.
 void qvt_load_notebook_file();
 // Save Notebook to Disk: notebook id's text file copied to a file chosen in the save dialog.
