@@ -21,7 +21,7 @@ uint32_t scale(int64_t t) {
 
 struct Out {
     uint32_t *w;
-    int n = 4;
+    int n = 4;  // a carrier signal's header: kind, count, unit and period
     bool put(uint32_t v) {
         if (n >= kMaxWords) return false;
         w[n++] = v;
@@ -84,6 +84,7 @@ int64_t duration(const uint8_t *nx, int *i, int end) {
 
 void raw(const uint8_t *nx, int n, Out *o) {
     o->w[0] = 0;
+    o->n = 2;  // mark and space pairs follow the kind and the count
     int end = 8 + import_be16(nx + 2) - 4;
     if (end > n) end = n;
     int i = 8;
@@ -94,7 +95,7 @@ void raw(const uint8_t *nx, int n, Out *o) {
         if (!o->put(scale(mark)) || !o->put(space < 0 ? 0xFFFFFFFFu : scale(space))) break;
         if (space < 0) return;
     }
-    if (o->n > 4) o->w[o->n - 1] = 0xFFFFFFFFu;
+    if (o->n > 2) o->w[o->n - 1] = 0xFFFFFFFFu;
 }
 
 }  // namespace
