@@ -73,6 +73,8 @@ void keytab_read_icon_layer(int key, KeyRead *out) {
     uint8_t *r = keytab[key];
     uint8_t code = r[KEYREC_SEMBLEX];
     if (code == 0) {
+        // KEY_NO_ICON: the key gives nothing in this layer.
+        if (r[KEYREC_ICON] >= N_ICONS) return;
         out->kind = KEYREAD_ICON;
         out->value = r[KEYREC_ICON];
     } else if (code == HIT_KEY_CODE) {
