@@ -78,7 +78,7 @@ uint8_t param_of(int p) {
 }
 
 bool opens_menu(uint8_t code) {
-    static const uint8_t menus[] = {5,  6,  7,  10, 11,  12,  14,  15,  19, 21,
+    static const uint8_t menus[] = {5,  6,  7,  10, 11, 12,  14,  15,  19, 21,
                                     24, 25, 42, 64, 66, 115, 127, 144, 163};
     return memchr(menus, code, sizeof menus) != nullptr;
 }

@@ -24,8 +24,8 @@
 namespace {
 
 constexpr uint8_t kIrGroup = 0x81;
-constexpr int kGroupKey = 64;         // the pending group's key buffer
-constexpr int kGroupLimit = 0x1FC0;   // the data offset stops advancing here
+constexpr int kGroupKey = 64;        // the pending group's key buffer
+constexpr int kGroupLimit = 0x1FC0;  // the data offset stops advancing here
 constexpr int kKeysPerRecord = 64;
 
 // The infrared group whose blocks are arriving.
@@ -226,7 +226,8 @@ int qvt_import_dornivox() {
                 g_clear_devices = true;
             }
             if (model >= 1 && model < 7 && model != globals.Area.value) area_switch(model, 0, 0);
-            const char *name = model == 1 ? "Dornivox 128" : model == 2 ? "Dornivox 32"
+            const char *name = model == 1   ? "Dornivox 128"
+                               : model == 2 ? "Dornivox 32"
                                : model == 4 ? "Dornivox 8"
                                             : nullptr;
             if (model == 2) status.set(9, 0, 2, 3);
@@ -248,10 +249,11 @@ int qvt_import_dornivox() {
         }
         case 'D':
         case 'P': {
-            import_translate_msg(r.key, &r.key_len);
+            for (int i = 0; i < r.key_len; i++)
+                r.key[i] = import_char_tab[r.key[i]] ? import_char_tab[r.key[i]] : r.key[i];
             import_translate_msg(r.data, &r.data_len);
-            return import_store(r.letter == 'D' ? DICT_AREA : SPELL_AREA, r.key, r.key_len,
-                                r.data, r.data_len);
+            return import_store(r.letter == 'D' ? DICT_AREA : SPELL_AREA, r.key, r.key_len, r.data,
+                                r.data_len);
         }
         case 'M': {
             import_translate_msg(r.data, &r.data_len);

@@ -28,15 +28,15 @@ enum {
     QVT_NO_ROOM = -13,
 };
 
-constexpr int QVT_BLOCK = 32;       // bytes of one 'n' file block
+constexpr int QVT_BLOCK = 32;  // bytes of one 'n' file block
 constexpr int QVT_KEY_BUF = 256;
 constexpr int QVT_DATA_BUF = 8192;  // the last byte is kept for the NUL after the data
 
 // Transfer state shared by the save and the load.
-extern int qvt_to_file;    // 1 while a save or load works on a file
-extern int qvt_one_area;   // 0 entire device, else the user area 1..6
-extern int qvt_option;     // load option: 1 erase, 2 replace, 3 keep, 5 icons only, 6 save
-extern int qvt_error;      // the transfer error: 0 or a negative result
+extern int qvt_to_file;   // 1 while a save or load works on a file
+extern int qvt_one_area;  // 0 entire device, else the user area 1..6
+extern int qvt_option;    // load option: 1 erase, 2 replace, 3 keep, 5 icons only, 6 save
+extern int qvt_error;     // the transfer error: 0 or a negative result
 
 // The reply after each record (and each received byte while loading).
 int qvt_get_reply(int ticks);

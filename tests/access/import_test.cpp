@@ -127,22 +127,59 @@ TEST(ImportTables, FunctionCodesKeptMappedOrRemovedByTableAndVersion) {
         int from, to;
     } rows[] = {
         // Dornivox
-        {dv, 5, 5},      {dv, 6, 190},    {dv, 2, 10},     {dv, 20, 15},    {dv, 1, 19},
-        {dv, 17, 19},    {dv, 78, 19},    {dv, 40, 129},   {dv, 252, 164},  {dv, 254, 165},
-        {dv, 255, 166},  {dv, 149, 149},  {dv, 150, 190},  {dv, 190, 190},  {dv, 0, 190},
+        {dv, 5, 5},
+        {dv, 6, 190},
+        {dv, 2, 10},
+        {dv, 20, 15},
+        {dv, 1, 19},
+        {dv, 17, 19},
+        {dv, 78, 19},
+        {dv, 40, 129},
+        {dv, 252, 164},
+        {dv, 254, 165},
+        {dv, 255, 166},
+        {dv, 149, 149},
+        {dv, 150, 190},
+        {dv, 190, 190},
+        {dv, 0, 190},
         // Halvrin before 200
-        {h, 6, 6},       {h, 8, 7},       {h, 13, 15},     {h, 69, 190},    {h, 96, 190},
-        {h, 147, 190},   {h, 160, 163},   {h, 164, 163},   {h, 166, 190},   {h, 219, 190},
-        {h, 190, 67},    {h, 192, 69},    {h, 254, 254},   {h, 177, 148},   {h, 0, 190},
-        {h, 59, 127},    {h, 141, 140},   {h, 226, 149},
+        {h, 6, 6},
+        {h, 8, 7},
+        {h, 13, 15},
+        {h, 69, 190},
+        {h, 96, 190},
+        {h, 147, 190},
+        {h, 160, 163},
+        {h, 164, 163},
+        {h, 166, 190},
+        {h, 219, 190},
+        {h, 190, 67},
+        {h, 192, 69},
+        {h, 254, 254},
+        {h, 177, 148},
+        {h, 0, 190},
+        {h, 59, 127},
+        {h, 141, 140},
+        {h, 226, 149},
         // Halvrin 200 and later
-        {h2, 69, 127},   {h2, 96, 11},    {h2, 147, 11},   {h2, 160, 160},  {h2, 162, 162},
-        {h2, 164, 163},  {h2, 166, 163},  {h2, 168, 163},  {h2, 219, 5},    {h2, 8, 7},
-        {h2, 190, 67},   {h2, 0, 190},
+        {h2, 69, 127},
+        {h2, 96, 11},
+        {h2, 147, 11},
+        {h2, 160, 160},
+        {h2, 162, 162},
+        {h2, 164, 163},
+        {h2, 166, 163},
+        {h2, 168, 163},
+        {h2, 219, 5},
+        {h2, 8, 7},
+        {h2, 190, 67},
+        {h2, 0, 190},
     };
     for (const Row &r : rows)
-        EXPECT_EQ(r.tab[r.from], r.to)
-            << (r.tab == dv ? "Dornivox " : r.tab == h ? "Halvrin " : "Halvrin 200 ") << r.from;
+        EXPECT_EQ(r.tab[r.from], r.to) << (r.tab == dv  ? "Dornivox "
+                                           : r.tab == h ? "Halvrin "
+                                                        : "Halvrin 200 ")
+                                       << r.from;
     EXPECT_EQ(import_lead_tab[0], 0xA4);
     EXPECT_EQ(import_lead_tab[1], 0xA5);
     EXPECT_EQ(import_lead_tab[2], 0xA6);
@@ -210,7 +247,10 @@ TEST(ImportMessages, HalvrinConversionByCodeAndVersion) {
         {"163 before 200 keeps them", 0, 'P', {0xFD, 163, 'p', 'q'}, {0xA5, 163, 'p'}},
         {"'M' from 200 skips two bytes", 1, 'M', {1, 2, 'h', 'i'}, {'h', 'i'}},
         {"'M' before 200 skips none", 0, 'M', {'o', 'k'}, {'o', 'k'}},
-        {"0xFF item from 200 skipped by its length", 1, 'P', {'a', 0xFF, 2, 'x', 'y', 'b'},
+        {"0xFF item from 200 skipped by its length",
+         1,
+         'P',
+         {'a', 0xFF, 2, 'x', 'y', 'b'},
          {'a', 'b'}},
         {"item cut off at the end", 0, 'P', {'a', 0xFE, 50, 'x'}, {'a'}},
     };
@@ -278,8 +318,7 @@ TEST(ImportKeys, DornivoxBytesCopiedAndCheckedIntoEntries) {
         {"icon 128 or more is none", {200, 0, 'a', 0}, {255, 0, 'a', 0, 'a'}},
         {"icon-layer code we lack is cleared", {5, 200, 'a', 0}, {5, 0, 'a', 0, 'a'}},
         {"icon-layer long function stays", {5, 254, 'a', 0}, {5, 254, 'a', 0, 'a'}},
-        {"spelling function copied to the computer layer", {5, 0, 20, 0x80},
-         {5, 0, 20, 0xC0, 20}},
+        {"spelling function copied to the computer layer", {5, 0, 20, 0x80}, {5, 0, 20, 0xC0, 20}},
         {"spelling code we lack is cleared with its flag", {5, 0, 200, 0x80}, {5, 0, 0, 0, 0}},
         {"spelling character 200 is no code", {5, 0, 200, 0}, {5, 0, 200, 0, 200}},
     };
@@ -318,13 +357,13 @@ struct NxSig : ::testing::Test {
 
 TEST_F(NxSig, CarrierEntriesUpToTheRepeatMarker) {
     // unit 100, period 1000, first time stamp 0
-    B nx = cat({be16(1), be16(0), be16(100), be16(1000), be16(0),
-                be32(5), be16(2000),                      // space worked out: 2400
+    B nx = cat({be16(1), be16(0), be16(100), be16(1000), be16(0), be32(5),
+                be16(2000),                                // space worked out: 2400
                 be32(0xFF000003), be32(5000), be16(3000),  // space given
                 be32(0xAA000004), be32(7), be16(1)});
-    std::vector<uint32_t> want = {1,         9,          scaled(100), scaled(1000),
-                                  0xFF000005, scaled(2400), 0xFF000003, scaled(5000),
-                                  0xAA000004};
+    std::vector<uint32_t> want = {
+        1,         9, scaled(100), scaled(1000), 0xFF000005, scaled(2400), 0xFF000003, scaled(5000),
+        0xAA000004};
     EXPECT_EQ(convert(nx), want);
 }
 
@@ -332,7 +371,7 @@ TEST_F(NxSig, CarrierTimeStampAcrossTheCounterWrap) {
     B nx = cat({be16(1), be16(0), be16(100), be16(1000), be16(60000), be32(5), be16(100),
                 be32(0xAA000001)});
     // 1000 - 100 - (500 + 60000) + (100 + 0x10000)
-    std::vector<uint32_t> want = {1, 7, scaled(100), scaled(1000), 0xFF000005, scaled(6036),
+    std::vector<uint32_t> want = {1,         7, scaled(100), scaled(1000), 0xFF000005, scaled(6036),
                                   0xAA000001};
     EXPECT_EQ(convert(nx), want);
 }
@@ -346,11 +385,11 @@ TEST_F(NxSig, CarrierWithoutSpaceDroppedAndCutAtTheDataEnd) {
 }
 
 TEST_F(NxSig, RawDurationsWithWrapAndTheLastSpace) {
-    B counts = cat({be16(1000), be16(1500), be16(2200), be16(2200), be16(2500), be16(65000),
-                    be16(500)});
+    B counts =
+        cat({be16(1000), be16(1500), be16(2200), be16(2200), be16(2500), be16(65000), be16(500)});
     B nx = cat({be16(0), be16(int(counts.size()) + 4), be32(0), counts});
-    std::vector<uint32_t> want = {0,           8,           scaled(500), scaled(700),
-                                  scaled(300), scaled(62500), scaled(1036), 0xFFFFFFFF};
+    std::vector<uint32_t> want = {
+        0, 8, scaled(500), scaled(700), scaled(300), scaled(62500), scaled(1036), 0xFFFFFFFF};
     EXPECT_EQ(convert(nx), want);
 }
 
@@ -414,6 +453,274 @@ TEST(ImportReaders, HalvrinRecords) {
     for (const Case &c : cases) {
         Source src(c.lines);
         EXPECT_EQ(halvrin_read(), c.result) << c.what;
+    }
+}
+
+// ---- stores ----
+
+struct ImportStore : UserAreas {
+    void SetUp() override {
+        UserAreas::SetUp();
+        buf_init_guards();
+        qvt_option = 1;
+    }
+    static B keys_record(std::initializer_list<std::pair<int, B>> keys) {
+        B data(256, 0);
+        for (const auto &k : keys)
+            std::copy(k.second.begin(), k.second.end(), data.begin() + 4 * k.first);
+        return data;
+    }
+    static std::string name_of(int area) {
+        char n[AREA_NAME_LEN + 1];
+        area_get_name(area, n);
+        return n;
+    }
+    static int run_dornivox(const std::string &lines) {
+        Source src(lines);
+        return dornivox_record_loop();
+    }
+    // The Halvrin loop of the load: 0 after a store failure, else the last read result.
+    static int run_halvrin(const std::string &lines) {
+        Source src(lines);
+        int r;
+        while ((r = halvrin_read()) >= 0)
+            if (r == QVT_GOOD && !halvrin_import()) return 0;
+        return r;
+    }
+    static std::string group(int kind, int dev, int fn, const B &data) {
+        std::string s = line('N', {7, 0, 5, 0x81, uint8_t(kind), 0, uint8_t(dev), uint8_t(fn)});
+        for (size_t at = 0; at < data.size(); at += 32) {
+            B block(32, 0);
+            std::copy(data.begin() + long(at), data.begin() + long(std::min(at + 32, data.size())),
+                      block.begin());
+            s += line('n', cat({B{33, 0}, block}));
+        }
+        return s;
+    }
+    static bool has(int area, const B &key) { return (find(area, key) & 2) != 0; }
+};
+
+TEST_F(ImportStore, Dornivox32FileLandsInUserArea2WithItsSizeAndConvertedRecords) {
+    std::string f = line('A', {0, 2}) +
+                    line('m', cat({B{0}, kd({10, 11}, {'c', 'a', 'f', 130, 0xFD, 20, 'x'})})) +
+                    line('C', {5, 'c', 'a', 'f', 130, 0, 0, 0, 0, 9, 0, 2}) +
+                    line('K', keys_record({{0, {200, 0, 'a', 0}}, {1, {7, 0, 200, 0x80}}})) +
+                    line('P', kd({0, 7}, {'h', 'i'})) + line('U', cat({B{48}, B(48, 1)})) +
+                    line('B', {2, 1, 2}) + "END";
+    dornivox_reset();
+    ASSERT_EQ(run_dornivox(f), END_OF_TX);
+    EXPECT_EQ(globals.Area.value, 2);
+    EXPECT_EQ(name_of(2), "Dornivox 32");
+    EXPECT_EQ(status.get(9, 0, 2), 3u);
+    EXPECT_EQ(read(COMM_AREA, {10, 11}),
+              "caf\xF9\xA5\x0F"
+              "x");
+    EXPECT_STREQ(reinterpret_cast<char *>(icontab[5]), "caf\xF9");
+    EXPECT_EQ(icontab[5][ICONREC_KEY], 9);
+    EXPECT_EQ(read(SPELL_AREA, {0, 7}), "hi");
+    // The converted key table is saved with the area and loads again.
+    ASSERT_EQ(area_switch(1, 0, 0), 1);
+    ASSERT_EQ(area_switch(2, 0, 0), 1);
+    EXPECT_EQ(B(keytab[0], keytab[0] + 5), (B{255, 0, 'a', 0, 'a'}));
+    EXPECT_EQ(B(keytab[1], keytab[1] + 5), (B{7, 0, 0, 0, 0}));
+    EXPECT_EQ(status.get(9, 0, 2), 3u);
+}
+
+TEST_F(ImportStore, DornivoxDependentIconsOnlyWithIconNumbers) {
+    std::string f = line('A', {0, 2}) + line('M', kd({128, 5, 7}, {'a'})) +
+                    line('M', kd({128, 6, 200}, {'b'})) + "END";
+    dornivox_reset();
+    ASSERT_EQ(run_dornivox(f), END_OF_TX);
+    EXPECT_EQ(icontab[5][ICONREC_FLAGS] & ICONF_DEP_ICON, ICONF_DEP_ICON);
+    EXPECT_EQ(icontab[5][ICONREC_BASE], 7);
+    EXPECT_EQ(icontab[7][ICONREC_FLAGS] & ICONF_DEP_TARGET, ICONF_DEP_TARGET);
+    EXPECT_EQ(icontab[6][ICONREC_FLAGS] & ICONF_DEP_ICON, 0);
+    EXPECT_EQ(read(COMM_AREA, {128, 6, 200}), "b");
+}
+
+TEST_F(ImportStore, DornivoxGroupsClearDevicesOnceAndConvertSignals) {
+    dornivox_reset();
+    ASSERT_EQ(run_dornivox(line('A', {0, 1}) + "END"), END_OF_TX);
+    EXPECT_EQ(name_of(1), "Dornivox 128");
+    ASSERT_EQ(store(IR_AREA, {0xFE, 7}, "TV"), DB_OK);
+    ASSERT_EQ(store(IR_AREA, {7, 0}, "On"), DB_OK);
+    ASSERT_EQ(run_dornivox(group(0, 4, 0, text("Lamp")) + "END"), END_OF_TX);
+    EXPECT_FALSE(has(IR_AREA, {0xFE, 7}));
+    EXPECT_FALSE(has(IR_AREA, {7, 0}));
+    EXPECT_EQ(read(IR_AREA, {0xFE, 4}), "Lamp");
+    // Later groups clear nothing.
+    ASSERT_EQ(store(IR_AREA, {0xFE, 9}, "Fan"), DB_OK);
+    B nx = cat(
+        {be16(1), be16(0), be16(100), be16(1000), be16(0), be32(5), be16(2000), be32(0xAA000004)});
+    ASSERT_EQ(run_dornivox(group(2, 4, 1, nx) + group(1, 4, 1, text("Power")) + "END"), END_OF_TX);
+    EXPECT_EQ(read(IR_AREA, {0xFE, 9}), "Fan");
+    EXPECT_EQ(read(IR_AREA, {0xFE, 4}), "Lamp");
+    IrFnRecord rec;
+    ASSERT_TRUE(learnir_read_function(4, 1, &rec));
+    EXPECT_EQ(rec.name, "Power");
+    ASSERT_EQ(rec.signal.size(), 7u * 4);
+    std::vector<uint32_t> words(7);
+    ir_sig_from_bytes(rec.signal.data(), 7, words.data());
+    EXPECT_EQ(words, (std::vector<uint32_t>{1, 7, scaled(100), scaled(1000), 0xFF000005,
+                                            scaled(2400), 0xAA000004}));
+}
+
+TEST_F(ImportStore, DornivoxGroupAfterVersionIsNotTaken) {
+    dornivox_reset();
+    ASSERT_EQ(run_dornivox(line('A', {0, 2}) + group(0, 4, 0, text("Lamp")) + "V100" +
+                           group(0, 5, 0, text("Fan")) + "END"),
+              END_OF_TX);
+    EXPECT_EQ(read(IR_AREA, {0xFE, 4}), "Lamp");
+    EXPECT_FALSE(has(IR_AREA, {0xFE, 5}));
+}
+
+// A Halvrin notebook header: the big-endian positions at 10, 14 and 18 (22 bytes before
+// version 200).
+B notebook_header(uint32_t top, uint32_t caret, uint32_t len) {
+    return cat({B(10, 0), be32(top), be32(caret), be32(len)});
+}
+
+TEST_F(ImportStore, HalvrinSectionsGoToTheirAreasWithTheirRecords) {
+    const B nb = notebook_header(22 + 1, 22 + 2, 22 + 3);
+    std::string f =
+        std::string("V150") +
+        // section 1
+        line('A', cat({B{4}, text("Home")})) + line('U', {6, 1 << 2, 0, 0, 0, 0, 0}) +
+        line('K', keys_record({{0, {5, 'a', 0, 0}}, {1, {200, 'b', 0, 0}}, {2, {0xFF, 0, 0, 0}}})) +
+        line('C', {5, 'c', 'u', 'p', 0, 0, 0, 0, 0, 0xF0, 0, 2}) +
+        line('C', {7, 'c', 'a', 'r', 0, 0, 0, 0, 0, 7, 0, 0}) +
+        line('C', {9, 'f', 'l', 'y', 0, 0, 0, 0, 0, 60, 0, 0}) +
+        line('M', kd({244, 5}, {0xFD, 139, 7, 'h', 'i'})) + line('M', kd({3, 4}, {'o', 'k'})) +
+        line('M', kd({3, 200}, {'n', 'o'})) + line('P', kd({0, 3}, {'p', '1'})) +
+        line('P', kd({1, 8}, {'x'})) + line('D', kd({'c', 'a', 't'}, {'k', 'a', 't'})) +
+        line('D', kd({228, 1}, {'z'})) + line('N', cat({B{22}, nb})) +
+        line('n', {3, 'a', 'b', 'c'}) + line('n', {0}) +
+        // section 2
+        line('A', cat({B{4}, text("Work")})) + line('N', cat({B{22}, nb})) + line('n', {0}) +
+        // section 3
+        line('A', cat({B{4}, text("Play")})) + line('P', kd({2, 4}, {'p', '3'})) +
+        line('P', kd({0, 5}, {'x'})) + line('P', kd({152 | 2, 6}, {'c'})) +
+        line('P', kd({228 | 2, 6}, {'s'})) + line('N', cat({B{22}, nb})) +
+        line('N', cat({B{22}, nb})) + "end";
+    halvrin_reset();
+    ASSERT_EQ(run_halvrin(f), END_OF_TX);
+    EXPECT_EQ(name_of(1), "Home");
+    EXPECT_EQ(name_of(2), "Work");
+    EXPECT_EQ(name_of(3), "Play");
+
+    // Section 3: only its own 'P' records.
+    EXPECT_EQ(globals.Area.value, 3);
+    EXPECT_EQ(read(SPELL_AREA, {0, 4}), "p3");
+    EXPECT_FALSE(has(SPELL_AREA, {0, 5}));
+    EXPECT_EQ(read(SPELL_AREA, {',', 0, 6}), "c");
+    EXPECT_EQ(read(SPELL_AREA, {' ', 4, 6}), "s");
+    EXPECT_GT(nb_find_by_name("HvnNote0001"), 1);
+    EXPECT_GT(nb_find_by_name("HvnNote0002"), 1);
+
+    ASSERT_EQ(area_switch(2, 0, 0), 1);
+    nb_build_index(0);
+    EXPECT_GT(nb_find_by_name("HvnNote0001"), 1);
+    EXPECT_LT(nb_find_by_name("HvnNote0002"), 0);
+
+    // Section 1, its tables saved and loaded again.
+    ASSERT_EQ(area_switch(1, 0, 0), 1);
+    nb_build_index(0);
+    int id = nb_find_by_name("HvnNote0001");
+    ASSERT_GT(id, 1);
+    uint8_t rec[NB_RECORD_SIZE];
+    ASSERT_TRUE(nb_get_record(rec, id));
+    EXPECT_EQ(nbrec::i32(rec, nbrec::TOP), 1);
+    EXPECT_EQ(nbrec::i32(rec, nbrec::CARET), 2);
+    EXPECT_EQ(nbrec::i32(rec, nbrec::TEXTLEN), 3);
+    EXPECT_EQ(nbrec::u16(rec, nbrec::AREA), 1);
+    EXPECT_EQ(rec[nbrec::TYPE], NB_TYPE_NOTEBOOK);
+    EXPECT_EQ(status.get(9, 0, 2), 3u);
+    EXPECT_EQ(B(keytab[1], keytab[1] + 5), (B{7, 0, 'b', 0, 'b'}));
+    // The searched-for icon found its key; the key without an icon took the floating one.
+    EXPECT_EQ(icontab[5][ICONREC_KEY], 0);
+    EXPECT_EQ(icontab[7][ICONREC_KEY], 1);
+    EXPECT_EQ(keytab[1][KEYREC_ICON], 7);
+    EXPECT_EQ(icontab[9][ICONREC_KEY], 2);
+    EXPECT_EQ(keytab[2][KEYREC_ICON], 9);
+    EXPECT_STREQ(reinterpret_cast<char *>(icontab[5]), "cup");
+    EXPECT_EQ(icontab[5][ICONREC_FLAGS], ICONF_DEP_ICON);
+    EXPECT_EQ(icontab[5][ICONREC_BASE], 7);
+    EXPECT_EQ(icontab[7][ICONREC_FLAGS], ICONF_DEP_TARGET);
+    EXPECT_EQ(read(COMM_AREA, {128, 5, 7}), "hi");
+    EXPECT_EQ(read(COMM_AREA, {3, 4}), "ok");
+    EXPECT_FALSE(has(COMM_AREA, {3, 200}));
+    EXPECT_EQ(read(SPELL_AREA, {0, 3}), "p1");
+    EXPECT_FALSE(has(SPELL_AREA, {0, 8}));
+    EXPECT_EQ(read(DICT_AREA, {'c', 'a', 't'}), "kat");
+    EXPECT_FALSE(has(DICT_AREA, {228, 1}));
+}
+
+TEST_F(ImportStore, HalvrinKeyboardSizeFromTheSettingsRecord) {
+    halvrin_reset();
+    ASSERT_EQ(run_halvrin(line('A', cat({B{1}, text("H")}))), END_OF_TX);
+    struct Case {
+        uint8_t b0, b5;
+        unsigned size;
+    } cases[] = {{1 << 2, 0, 3}, {2 << 2, 0, 1}, {3 << 2, 0, 5}, {0, 2 << 5, 3},
+                 {0, 4 << 5, 5}, {0, 1 << 5, 1}, {0xFC, 0, 5}};
+    for (const Case &c : cases) {
+        ASSERT_EQ(run_halvrin(line('U', {6, c.b0, 0, 0, 0, 0, c.b5})), END_OF_TX);
+        EXPECT_EQ(status.get(9, 0, 2), c.size) << int(c.b0) << " " << int(c.b5);
+        for (const DeviceSettings &s : saved_settings) EXPECT_EQ(s.get(9, 0, 2), c.size);
+    }
+}
+
+TEST_F(ImportStore, HalvrinSeventhSectionIsSkippedWhole) {
+    std::string f = "V150";
+    for (int n = 1; n <= 7; n++)
+        f += line('A', cat({B{1}, B{uint8_t('0' + n)}})) +
+             line('M', kd({uint8_t(n)}, {uint8_t('0' + n)}));
+    halvrin_reset();
+    ASSERT_EQ(run_halvrin(f + "end"), END_OF_TX);
+    EXPECT_EQ(globals.Area.value, 6);
+    EXPECT_EQ(name_of(6), "6");
+    EXPECT_EQ(read(COMM_AREA, {6}), "6");
+    EXPECT_FALSE(has(COMM_AREA, {7}));
+}
+
+TEST_F(ImportStore, HalvrinTextWithoutAnOpenNotebookIsAStoreFailure) {
+    halvrin_reset();
+    EXPECT_EQ(run_halvrin(line('A', cat({B{1}, text("H")})) + line('n', {2, 'h', 'i'}) + "end"), 0);
+    EXPECT_EQ(run_halvrin(line('n', {2, 'h', 'i'})), 0);
+}
+
+TEST_F(ImportStore, HalvrinShortNotebookHeaderIsBadByVersion) {
+    Source a(line('N', cat({B{22}, B(22, 0)})));
+    halvrin_reset();
+    EXPECT_EQ(halvrin_read(), QVT_GOOD);
+    Source b("V200" + line('N', cat({B{22}, B(22, 0)})));
+    ASSERT_EQ(halvrin_read(), QVT_GOOD);
+    ASSERT_EQ(halvrin_import(), 1);
+    EXPECT_EQ(halvrin_read(), QVT_BAD);
+}
+
+TEST_F(ImportStore, FloatingIconGetsAKey) {
+    // Key k carries icon k; keys 20 and 21 carry none.
+    struct Case {
+        const char *what;
+        int key_byte, second_carrier, free_keys;
+        int want_key;
+    } cases[] = {
+        {"search finds the carrying key", 0xF0, -1, 1, 5},
+        {"search keeps the first carrier", 0xF0, 3, 1, 3},
+        {"a key that carries it stays", 5, -1, 1, 5},
+        {"a key that carries another icon: the first free key", 6, -1, 2, 20},
+        {"128 or more points at no key", 200, -1, 1, 20},
+        {"no free key: no key", 6, -1, 0, 0xFF},
+    };
+    for (const Case &c : cases) {
+        for (int k = 0; k < N_KEYS; k++) keytab[k][KEYREC_ICON] = uint8_t(k);
+        for (int k = 20; k < 20 + c.free_keys; k++) keytab[k][KEYREC_ICON] = KEY_NO_ICON;
+        if (c.second_carrier >= 0) keytab[c.second_carrier][KEYREC_ICON] = 5;
+        icontab[5][ICONREC_KEY] = uint8_t(c.key_byte);
+        import_fix_floating_icon(5);
+        EXPECT_EQ(icontab[5][ICONREC_KEY], c.want_key) << c.what;
+        if (c.want_key < N_KEYS) EXPECT_EQ(keytab[c.want_key][KEYREC_ICON], 5) << c.what;
     }
 }
 
