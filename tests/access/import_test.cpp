@@ -586,7 +586,10 @@ TEST_F(ImportStore, HalvrinSectionsGoToTheirAreasWithTheirRecords) {
         std::string("V150") +
         // section 1
         line('A', cat({B{4}, text("Home")})) + line('U', {6, 1 << 2, 0, 0, 0, 0, 0}) +
-        line('K', keys_record({{0, {5, 'a', 0, 0}}, {1, {200, 'b', 0, 0}}, {2, {0xFF, 0, 0, 0}}})) +
+        line('K', keys_record({{0, {5, 'a', 0, 0}},
+                               {1, {200, 'b', 0, 0}},
+                               {2, {0xFF, 0, 0, 0}},
+                               {4, {201, 'c', 0, 0}}})) +
         line('C', {5, 'c', 'u', 'p', 0, 0, 0, 0, 0, 0xF0, 0, 2}) +
         line('C', {7, 'c', 'a', 'r', 0, 0, 0, 0, 0, 7, 0, 0}) +
         line('C', {9, 'f', 'l', 'y', 0, 0, 0, 0, 0, 60, 0, 0}) +
@@ -642,6 +645,7 @@ TEST_F(ImportStore, HalvrinSectionsGoToTheirAreasWithTheirRecords) {
     EXPECT_EQ(keytab[1][KEYREC_ICON], 7);
     EXPECT_EQ(icontab[9][ICONREC_KEY], 2);
     EXPECT_EQ(keytab[2][KEYREC_ICON], 9);
+    EXPECT_EQ(keytab[4][KEYREC_ICON], KEY_NO_ICON);
     EXPECT_STREQ(reinterpret_cast<char *>(icontab[5]), "cup");
     EXPECT_EQ(icontab[5][ICONREC_FLAGS], ICONF_DEP_ICON);
     EXPECT_EQ(icontab[5][ICONREC_BASE], 7);
@@ -653,6 +657,32 @@ TEST_F(ImportStore, HalvrinSectionsGoToTheirAreasWithTheirRecords) {
     EXPECT_FALSE(has(SPELL_AREA, {0, 8}));
     EXPECT_EQ(read(DICT_AREA, {'c', 'a', 't'}), "kat");
     EXPECT_FALSE(has(DICT_AREA, {228, 1}));
+}
+
+TEST_F(ImportStore, HalvrinVersion205RecordsTakeTheirNewerFields) {
+    const B nb = cat({notebook_header(30 + 1, 30 + 2, 30 + 3), be32(30 + 4), be32(30 + 5)});
+    std::string f = std::string("V205") + line('A', cat({B{4}, text("Home")})) +
+                    line('C', {5, 'c', 'u', 'p', 0, 0, 0, 0, 0, 5, 0, 2}) +
+                    line('M', kd({244, 5}, {1, 2, 'h', 0xFD, 139, 7, 'i'})) +
+                    line('P', kd({0, 3}, {'e', 0xFC, 69, 'z'})) +
+                    line('P', kd({0, 4}, {'a', 0xFF, 1, 'q', 'b'})) + line('N', cat({B{30}, nb})) +
+                    "end";
+    halvrin_reset();
+    ASSERT_EQ(run_halvrin(f), END_OF_TX);
+    EXPECT_EQ(read(COMM_AREA, {128, 5, 7}), "hi");
+    EXPECT_EQ(icontab[5][ICONREC_BASE], 7);
+    EXPECT_EQ(read(SPELL_AREA, {0, 3}), "e\xA4\x7F");
+    EXPECT_EQ(read(SPELL_AREA, {0, 4}), "ab");
+    nb_build_index(0);
+    int id = nb_find_by_name("HvnNote0001");
+    ASSERT_GT(id, 1);
+    uint8_t rec[NB_RECORD_SIZE];
+    ASSERT_TRUE(nb_get_record(rec, id));
+    EXPECT_EQ(nbrec::i32(rec, nbrec::TOP), 1);
+    EXPECT_EQ(nbrec::i32(rec, nbrec::CARET), 2);
+    EXPECT_EQ(nbrec::i32(rec, nbrec::TEXTLEN), 3);
+    EXPECT_EQ(nbrec::i32(rec, nbrec::ANCHOR), 4);
+    EXPECT_EQ(nbrec::i32(rec, nbrec::SELEND), 5);
 }
 
 TEST_F(ImportStore, HalvrinKeyboardSizeFromTheSettingsRecord) {
