@@ -479,7 +479,7 @@ void halvrin_load() {
     notice.Close();
     serial_set_baud_idx(int(status.get(133, 0, 3)), 0);
     io_refresh_lights();
-    area_switch(was_area, 1, 0);
+    if (opened || globals.Area.value != was_area) area_switch(was_area, 1, 0);
     if (status.bit(10, 3) != toolbox) toggle_toolbox();
     kbd_update_size();
     if (msg) message(msg);

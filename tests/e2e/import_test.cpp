@@ -80,7 +80,8 @@ struct Imports : AppTest {
     // Runs the program, opens the second page of the TRANSFER MEMORY MENU, takes its row of
     // that key, answers Yes and the chooser of that title with the file, and closes after the
     // final message.
-    void import(const char *row_key, const std::string &title, const std::string &file) {
+    void import(const char *row_key, const std::string &title, const std::string &file,
+                const char *shot) {
         ASSERT_TRUE(run_and_close("/1.log")) << sb.read(sb.root() + "/1.log");
         Process p;
         ASSERT_TRUE(start(p, "/2.log"));
@@ -102,7 +103,7 @@ struct Imports : AppTest {
         e2e_sleep_ms(300);
         xc.key(d, "Return");
         e2e_sleep_ms(4000);
-        EXPECT_TRUE(xc.save_png(w, e2e_output_dir() + "/import-complete.png"));
+        EXPECT_TRUE(xc.save_png(w, e2e_output_dir() + "/" + shot));
         for (const char *k : {"8", "9"}) {  // the message's OK, the menu's Cancel
             xc.key(w, k);
             e2e_sleep_ms(500);
@@ -137,7 +138,7 @@ TEST_F(Imports, DISABLED_Dornivox32FileLandsInUserArea2) {
     const std::string file = out + "/dornivox32.qvt";
     // 'm': a skipped byte, key length 2, the key, data length 4, "caf" and 130 (249 here)
     write(file, line('A', {0, 2}) + line('m', {0, 2, 10, 11, 4, 'c', 'a', 'f', 130}) + "END");
-    import("2", "Select an QVT File", file);
+    import("2", "Select an QVT File", file, "import-dornivox.png");
     load_area(2);
     EXPECT_EQ(name_of(2), "Dornivox 32");
     EXPECT_EQ(status.get(9, 0, 2), 3u);
@@ -152,7 +153,7 @@ TEST_F(Imports, DISABLED_HalvrinSectionsLandInTheirUserAreas) {
     for (int n = 0; n < 3; n++)
         f += line('A', section(names[n])) + line('M', message({uint8_t(n + 1)}, names[n]));
     write(file, f + "end");
-    import("3", "Select a Halvrin QVT File", file);
+    import("3", "Select a Halvrin QVT File", file, "import-halvrin.png");
     for (int n = 1; n <= 3; n++) {
         load_area(n);
         EXPECT_EQ(name_of(n), names[n - 1]);
