@@ -106,13 +106,6 @@ uint8_t upper(uint8_t c) {
 
 // ---- records ----
 
-// A function record taken apart.
-struct FnRecord {
-    std::string name;
-    std::string command;  // devices 0 and 1
-    std::vector<uint8_t> signal;
-};
-
 bool record_exists(uint8_t prefix, int n) {
     const uint8_t key[3] = {prefix, uint8_t(n), 0};
     return (db_find(IR_AREA, key, 2) & 2) || (db_find(IR_AREA, key, 3) & 2);
@@ -141,7 +134,9 @@ std::string text_at(const std::vector<uint8_t> &m, size_t *pos) {
     return s;
 }
 
-bool read_function(int dev, int fn, FnRecord *r) {
+}  // namespace
+
+bool learnir_read_function(int dev, int fn, IrFnRecord *r) {
     std::vector<uint8_t> m;
     if (!read_record(uint8_t(dev), fn, &m)) return false;
     size_t pos = 0;
@@ -153,7 +148,7 @@ bool read_function(int dev, int fn, FnRecord *r) {
     return true;
 }
 
-std::vector<uint8_t> build_function(int dev, const FnRecord &r) {
+std::vector<uint8_t> learnir_build_function(int dev, const IrFnRecord &r) {
     std::vector<uint8_t> m(r.name.begin(), r.name.end());
     m.push_back(0);
     if (dev < 2) {
@@ -167,6 +162,8 @@ std::vector<uint8_t> build_function(int dev, const FnRecord &r) {
     m.insert(m.end(), r.signal.begin(), r.signal.begin() + long(sig));
     return m;
 }
+
+namespace {
 
 int store_record(const uint8_t *key, int klen, const std::vector<uint8_t> &m) {
     return db_store(IR_AREA, key, klen, m.data(), int(m.size()), "", "", 0);
@@ -294,9 +291,9 @@ const uint32_t *ir_capture(int *nwords) {
     return nullptr;
 }
 
-bool store_function(int dev, int fn, const FnRecord &r, const char *full_text) {
+bool store_function(int dev, int fn, const IrFnRecord &r, const char *full_text) {
     const uint8_t key[2] = {uint8_t(dev), uint8_t(fn)};
-    std::vector<uint8_t> m = build_function(dev, r);
+    std::vector<uint8_t> m = learnir_build_function(dev, r);
     if (live_record(uint8_t(dev), fn) ? replace_record(uint8_t(dev), fn, m)
                                       : store_record(key, 2, m) == DB_OK)
         return true;
@@ -304,7 +301,7 @@ bool store_function(int dev, int fn, const FnRecord &r, const char *full_text) {
     return false;
 }
 
-void set_signal(FnRecord *r, uint32_t *sig) {
+void set_signal(IrFnRecord *r, uint32_t *sig) {
     r->signal.clear();
     if (!sig) return;
     int words = int(std::min<uint32_t>(sig[1], IR_SIGNAL_BYTES / 4));
@@ -340,7 +337,7 @@ void add_function(int event, int position) {
         return;
     }
     uint32_t *sig = learnir_learn_signal(name.c_str());
-    FnRecord r;
+    IrFnRecord r;
     r.name = name;
     set_signal(&r, sig);
     if (sig) buf_free(&sig);
@@ -350,8 +347,8 @@ void add_function(int event, int position) {
 
 void rename_function(int event, int) {
     if (event != ME_ACTIVATE) return;
-    FnRecord r;
-    if (learnir_function == 255 || !read_function(learnir_device, learnir_function, &r)) {
+    IrFnRecord r;
+    if (learnir_function == 255 || !learnir_read_function(learnir_device, learnir_function, &r)) {
         io_beep();
         return;
     }
@@ -382,9 +379,9 @@ void delete_function(int event, int position) {
 void relearn_function(int event, int position) {
     emboss(event, position, P_RELEARN, learnir_device < 2);
     if (event != ME_ACTIVATE) return;
-    FnRecord r;
+    IrFnRecord r;
     if (learnir_device < 2 || learnir_function == 255 ||
-        !read_function(learnir_device, learnir_function, &r)) {
+        !learnir_read_function(learnir_device, learnir_function, &r)) {
         io_beep();
         return;
     }
@@ -860,8 +857,8 @@ void learnir_send_command(int show_notice) {
     int dev = (learnir_selected >> 8) - 1, fn = (learnir_selected & 0xFF) - 1;
     Notice notice;
     if (show_notice) notice.Open(prompt_text(P_SENDING), 0);
-    FnRecord r;
-    bool found = live_record(IR_DEVICE_PREFIX, dev) && read_function(dev, fn, &r);
+    IrFnRecord r;
+    bool found = live_record(IR_DEVICE_PREFIX, dev) && learnir_read_function(dev, fn, &r);
     if (dev >= 2) {
         if (!found) {
             io_beep();

@@ -3,6 +3,8 @@
 // pickers and the sending of one IR command.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 constexpr int IRNAMELEN = 15;
 constexpr int IR_MAX_DEVICES = 16;
@@ -39,3 +41,16 @@ extern const uint32_t (&learnir_rez_signal)[2][53];
 void learnir_set_send_hook_for_test(int (*hook)(uint8_t flags, uint8_t type, const uint8_t *data,
                                                 int n));
 void learnir_set_delay_hook_for_test(void (*hook)(unsigned ms));
+
+// A function record of area 4 taken apart: its name, the command text of devices 0 and 1,
+// and the signal's bytes.
+struct IrFnRecord {
+    std::string name;
+    std::string command;
+    std::vector<uint8_t> signal;
+};
+// Reads the record of function fn of device dev: false when there is none.
+bool learnir_read_function(int dev, int fn, IrFnRecord *r);
+// The record's bytes: the name, NUL, the command and NUL for devices 0 and 1, zero fill to a
+// multiple of 4, then the signal, cut to what a record may hold.
+std::vector<uint8_t> learnir_build_function(int dev, const IrFnRecord &r);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "access/import.h"
 #include "access/qvt.h"
 #include "access/qvt_rec.h"
 #include "access/serial.h"
@@ -281,6 +282,11 @@ void store_area_record() {
 
 }  // namespace
 
+void qvt_file_open(const std::string &host_path) {
+    qvt_file_close();
+    open_item(host_path);
+}
+
 void qvt_file_close() {
     if (!g_item.open) return;
     if (file_write_atomic(g_item.path, g_item.bytes.data(), g_item.bytes.size())) {
@@ -362,10 +368,7 @@ int qvt_store_record() {
             // Keys of this kind carry an icon and its dependent icon in bytes 1 and 2.
             if (r.key_len < 3 || r.key[1] >= N_ICONS || r.key[2] >= N_ICONS) return 1;
             int ok = store(COMM_AREA, r.key, r.key_len, r.data, r.data_len, nullptr, nullptr, 0);
-            icontab[r.key[1]][ICONREC_FLAGS] |= 8;
-            icontab[r.key[1]][ICONREC_RESERVED] = r.key[2];
-            icontab[r.key[2]][ICONREC_FLAGS] |= 4;
-            db_tables_dirty = 1;
+            import_mark_dependent(r.key[1], r.key[2]);
             return ok;
         }
         case 'm':
@@ -457,8 +460,9 @@ int qvt_load(int area, int older) {
         notice.Open(prompt_text(P_WAIT), 0);
         doing_qvt = 1;
         if (older) {
-            // The older device family's records come with the imports.
-            result = QVT_BAD;
+            dornivox_reset();
+            result = dornivox_record_loop();
+            if (result == QVT_NO_ROOM) msg = P_NO_MEMORY;
         } else if (!looks_like_text()) {
             result = QVT_NOT_TEXT;
             msg = P_NOT_TEXT;

@@ -402,6 +402,10 @@ void read_key_and_data(Fields &f) {
 
 }  // namespace
 
+namespace {
+int record_fields(int c);
+}
+
 int qvt_get_record() {
     QvtRecordState &r = qvt_rec;
     qvt_error = 0;
@@ -409,6 +413,16 @@ int qvt_get_record() {
     while (c >= 0 && !is_letter(c)) c = qvt_get_reply(1000);
     if (c < 0) return c;
     r.letter = char(c);
+    return record_fields(c);
+}
+
+int qvt_get_long_part(char letter) {
+    return record_fields(letter);
+}
+
+namespace {
+int record_fields(int c) {
+    QvtRecordState &r = qvt_rec;
     g_sum = 0;
     Fields f;
     bool bad = false;  // read as the grammar says, but refused
@@ -572,3 +586,4 @@ int qvt_get_record() {
     }
     return good ? QVT_GOOD : QVT_BAD;
 }
+}  // namespace

@@ -152,3 +152,12 @@ int qvt_load_file(const char *dev_path);
 
 // Hex digit value of one character: '0'..'9', 'A'..'F', every other character 0.
 int qvt_hex_value(int c);
+
+// Reads the fields of a record whose letter was read already; the older devices' readers
+// share the long-record assembler through it. Results as qvt_get_record.
+int qvt_get_long_part(char letter);
+// The file an item's blocks go to: opened (closing the one open before), and written when
+// it closes. A block sent twice overwrites itself.
+void qvt_file_open(const std::string &host_path);
+void qvt_store_block(int block, const uint8_t *bytes, int len);
+void qvt_file_close();

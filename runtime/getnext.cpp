@@ -471,6 +471,8 @@ void setup_key() {
         io_beep();  // a menu row code: no key to set up
     } else if (keytab[key][KEYREC_SEMBLEX]) {
         ovl_assign_dispatch(key);
+    } else if (keytab[key][KEYREC_ICON] >= N_ICONS) {
+        io_beep();  // a key without an icon: no sequence to store under it
     } else {
         uint8_t seq[8];
         int len = 0;

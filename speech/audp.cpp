@@ -318,6 +318,8 @@ void key_default_prompt(Text &t, int loc) {
     if (icon_mode()) {
         int code = k[KEYREC_SEMBLEX];
         if (code == 0) {
+            // A key without an icon has no name to say.
+            if (k[KEYREC_ICON] >= N_ICONS) return;
             char name[ICON_NAME_SIZE];
             memcpy(name, icontab[k[KEYREC_ICON]] + ICONREC_NAME, ICON_NAME_SIZE);
             name[ICON_NAME_SIZE - 1] = 0;

@@ -43,7 +43,7 @@ void run_code(uint8_t code, KeyRead *out) {
 bool keytab_image_valid(const uint8_t *b) {
     for (int k = 0; k < N_KEYS; k++) {
         const uint8_t *r = b + k * KEY_REC_SIZE;
-        if (r[KEYREC_ICON] >= N_ICONS) return false;
+        if (r[KEYREC_ICON] >= N_ICONS && r[KEYREC_ICON] != KEY_NO_ICON) return false;
         if (r[KEYREC_SEMBLEX] != HIT_KEY_CODE && !fn_code_ok(r[KEYREC_SEMBLEX])) return false;
         if ((r[KEYREC_FLAGS] & KEYF_SPELLFUN) && !fn_code_ok(r[KEYREC_SPELL])) return false;
         if ((r[KEYREC_FLAGS] & KEYF_COMPFUN) && !fn_code_ok(r[KEYREC_COMP])) return false;
@@ -73,6 +73,8 @@ void keytab_read_icon_layer(int key, KeyRead *out) {
     uint8_t *r = keytab[key];
     uint8_t code = r[KEYREC_SEMBLEX];
     if (code == 0) {
+        // KEY_NO_ICON: the key gives nothing in this layer.
+        if (r[KEYREC_ICON] >= N_ICONS) return;
         out->kind = KEYREAD_ICON;
         out->value = r[KEYREC_ICON];
     } else if (code == HIT_KEY_CODE) {

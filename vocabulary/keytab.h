@@ -23,6 +23,7 @@ constexpr uint8_t KEYF_SPELLFUN = 0x80;
 constexpr uint8_t KEYF_COMPFUN = 0x40;
 constexpr uint8_t LONG_FUNC = 254;  // the assignment is a message of its own in area 2
 constexpr uint8_t HIT_KEY_CODE = 129;
+constexpr uint8_t KEY_NO_ICON = 255;  // a key that carries no icon
 constexpr int FN_CODE_LIMIT = 168;  // function codes in the table are below this
 
 // Icon record offsets.
@@ -47,9 +48,9 @@ constexpr int ICON_EMPTY = 242;
 extern uint8_t keytab[N_KEYS][KEY_REC_SIZE];
 extern uint8_t icontab[N_ICONS][ICON_REC_SIZE];
 
-// True when every index byte of a table image is in range: key icon numbers below 128,
-// function-code bytes below 168 or LONG_FUNC (the icon layer also takes the hit code);
-// base icons below 128 or 255.
+// True when every index byte of a table image is in range: key icon numbers below 128 or
+// KEY_NO_ICON, function-code bytes below 168 or LONG_FUNC (the icon layer also takes the hit
+// code); base icons below 128 or 255.
 bool keytab_image_valid(const uint8_t *bytes);
 bool icontab_image_valid(const uint8_t *bytes);
 // An icon that a key carries names a key (its key byte below 128); an icon that no key

@@ -181,7 +181,7 @@ void load_key(int key) {
     uint8_t lkey[2] = {0, uint8_t(key)};
     if (rec[KEYREC_SEMBLEX] == 0) {
         g_as.is_icon = 1;
-        uint8_t flags = icontab[icon][ICONREC_FLAGS];
+        uint8_t flags = icon < N_ICONS ? icontab[icon][ICONREC_FLAGS] : 0;
         if (flags & ICONF_DEP_ICON) {
             g_as.type = TYPE_DEPENDENT;
             g_as.target = icontab[icon][ICONREC_BASE];
@@ -265,7 +265,8 @@ void store_key() {
 
     // A dependent icon loses its definition.
     int icon = rec[KEYREC_ICON];
-    if (rec[KEYREC_SEMBLEX] == 0 && (icontab[icon][ICONREC_FLAGS] & ICONF_DEP_ICON)) {
+    if (rec[KEYREC_SEMBLEX] == 0 && icon < N_ICONS &&
+        (icontab[icon][ICONREC_FLAGS] & ICONF_DEP_ICON)) {
         int target = icontab[icon][ICONREC_BASE];
         ASSERT_TEXT(target < N_KEYS, "target_icon < N_KEYS");
         const uint8_t mkey[3] = {128, uint8_t(icon), uint8_t(target)};
@@ -667,8 +668,9 @@ void swap_keys(int a, int b) {
     memcpy(keytab[a], keytab[b], KEY_REC_SIZE);
     memcpy(keytab[b], tmp, KEY_REC_SIZE);
     olay_swap_key_images(a, b);
-    icontab[keytab[a][KEYREC_ICON]][ICONREC_KEY] = uint8_t(a);
-    icontab[keytab[b][KEYREC_ICON]][ICONREC_KEY] = uint8_t(b);
+    // A key without an icon has no icon entry to point back at it.
+    if (keytab[a][KEYREC_ICON] < N_ICONS) icontab[keytab[a][KEYREC_ICON]][ICONREC_KEY] = uint8_t(a);
+    if (keytab[b][KEYREC_ICON] < N_ICONS) icontab[keytab[b][KEYREC_ICON]][ICONREC_KEY] = uint8_t(b);
     for (uint8_t p : LONG_PREFIX) {
         const uint8_t ka[2] = {p, uint8_t(a)}, kb[2] = {p, uint8_t(b)};
         swap_records(ka, kb, 2);

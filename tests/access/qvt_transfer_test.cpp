@@ -335,6 +335,7 @@ TEST_F(QvtTransfer, HostileAndMalformedRecordsAreSkipped) {
     EXPECT_NE(find(ACT_AREA, {'H', 0, 8}), 0);
     EXPECT_EQ(find(ACT_AREA, {'H', 0, 9}), 0);
     EXPECT_EQ(icontab[2][ICONREC_FLAGS] & 8, 8);
+    EXPECT_EQ(icontab[2][ICONREC_BASE], 3);
     EXPECT_EQ(icontab[3][ICONREC_FLAGS] & 4, 4);
     EXPECT_EQ(icontab[4][8], 0);
     EXPECT_EQ(icontab[4][17], 0);
