@@ -197,8 +197,10 @@ int act_recount_frames(int number) {
     char label[DB_MAX_LABEL + 1], icon[DB_MAX_ICON_NAME + 1];
     int n = db_read_raw(ACT_AREA, k.b, 3, &buf, label, icon, nullptr);
     uint8_t shown = n >= 1 && buf ? buf[0] : 1;
+    bool same = n == 2 && buf && buf[1] == count;
     if (buf) buf_free(&buf);
-    act_write_header(number, uint16_t(shown | count << 8), label, icon);
+    // An unchanged header is not stored again: the store would mark the area changed.
+    if (!same) act_write_header(number, uint16_t(shown | count << 8), label, icon);
     return count;
 }
 

@@ -318,6 +318,9 @@ void db_save_all(int force_all, int show_wait) {
                 it_save();
                 search_db_stale = 0;
             }
+            // The rebuild recounts the activities' frames; a header it corrected goes out
+            // now, or the area would stay changed after its save.
+            if (db_dirty[ACT_AREA] && db_save_area(ACT_AREA)) db_dirty[ACT_AREA] = 0;
         }
     }
     save_status();

@@ -24,6 +24,7 @@
 #include "tests/vocabulary/user_area_fixture.h"
 #include "ui/Editor.h"
 #include "ui/menu.h"
+#include "vocabulary/activity.h"
 #include "vocabulary/user_area_menu.h"
 
 namespace {
@@ -75,6 +76,19 @@ TEST_F(UserAreas, AFailedWriteStopsTheSwitchWithNothingLost) {
     EXPECT_EQ(read(COMM_AREA, {5}), "hello");
     EXPECT_EQ(db_dirty[COMM_AREA], 1);
     ASSERT_EQ(area_switch(2, 0, 0), 1);  // the next switch writes what was kept
+}
+
+// The save before a switch rebuilds the search index, which walks every activity: that
+// must leave nothing changed behind, or the switch would be refused.
+TEST_F(UserAreas, AnAreaWithActivitiesIsLeftAfterAChange) {
+    ASSERT_EQ(act_create("Zoo", "zoo", 5), DB_OK);
+    db_save_all(0, 0);
+    put("hello", 5);  // a change the index must follow
+    ASSERT_EQ(area_switch(2, 0, 0), 1);
+    EXPECT_EQ(globals.Area.value, 2);
+    ASSERT_EQ(area_switch(1, 0, 0), 1);
+    EXPECT_EQ(read(COMM_AREA, {5}), "hello");
+    EXPECT_EQ(act_frame_count(5), 1);
 }
 
 TEST_F(UserAreas, NamesOfTheCurrentAndOtherAreas) {
