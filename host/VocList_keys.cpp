@@ -460,29 +460,24 @@ namespace {
 
 VlKeyNode *s_rationale_node = nullptr;
 
+void set_rationale(VlKeyNode *node, const std::string &text) {
+    delete[] node->rationale;
+    node->rationale = nullptr;
+    if (text.empty()) return;
+    node->rationale = new char[kRationaleMax + 1];
+    copy_text(node->rationale, kRationaleMax + 1, text);
+}
+
 void save_rationale(const std::string &text) {
     VlKeyNode *node = s_rationale_node;
     if (!node || node->icon >= N_ICONS) return;
-    std::string old = node->rationale ? node->rationale : "";
     std::string now = text.substr(0, kRationaleMax);
-    if (now != old) {
-        delete[] node->rationale;
-        node->rationale = nullptr;
-        if (!now.empty()) {
-            node->rationale = new char[kRationaleMax + 1];
-            copy_text(node->rationale, kRationaleMax + 1, now);
-        }
-    }
-    if (!vl_store_rationale(node->icon, now)) {
+    if (!vl_store_rationale(node->icon, now))
         app_message_box("Not enough memory to store this sequence", "", PMB_OK);
-        std::string back = vl_read_rationale(node->icon);
-        delete[] node->rationale;
-        node->rationale = nullptr;
-        if (!back.empty()) {
-            node->rationale = new char[kRationaleMax + 1];
-            copy_text(node->rationale, kRationaleMax + 1, back);
-        }
-    }
+    // Rationales belong to icons: every location of the icon shows what is stored now.
+    std::string stored = vl_read_rationale(node->icon);
+    for (VlKeyNode *n = vl_key_list; n; n = n->next)
+        if (n->icon == node->icon) set_rationale(n, stored);
     RichText *c = vl_richedit;
     if (c) c->set_read_only(false);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

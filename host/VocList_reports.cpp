@@ -629,7 +629,7 @@ int vl_report_core_sequences(int command) {
         }
         vl_sequence_line(k.data(), int(k.size()), count);
         WavEntry &e = vl_wav_list[count];
-        int n = int(k.size()) < 6 ? int(k.size()) : 6;
+        int n = int(k.size()) < DB_MAX_ICONS ? int(k.size()) : DB_MAX_ICONS;
         memcpy(e.code, k.data(), size_t(n));
         e.count = uint32_t(n);
         e.letter = 'M';
