@@ -367,6 +367,32 @@ TEST_F(VocReports, RationaleIsStoredInTwoRecordsAndReadBackWhole) {
     EXPECT_EQ(vl_read_rationale(9), "");
 }
 
+TEST_F(VocReports, ARationaleThatDoesNotFitKeepsTheOldOne) {
+    ASSERT_EQ(vl_store_rationale(9, "old words"), 1);
+    // Fill the vocabulary's block until not one more byte goes in.
+    int n = 0;
+    for (int size : {8000, 1000, 100, 10, 1})
+        while (store(SPELL_AREA, {'Z', uint8_t(n >> 8), uint8_t(n & 0xFF)}, std::string(size_t(size), 'x')) ==
+               DB_OK)
+            n++;
+    EXPECT_EQ(vl_store_rationale(9, std::string(200, 'n')), 0);
+    EXPECT_EQ(vl_read_rationale(9), "old words");
+}
+
+TEST_F(VocReports, CoreIconsDialogListsTheKeysIconsButNotTheTools) {
+    keytab[5][KEYREC_SEMBLEX] = 9;  // a tool
+    name_icon(7, "");
+    vl_core_icons_dialog(32730);
+    ASSERT_EQ(dialogs.picture_lists.size(), 1u);
+    const PictureListRequest &r = dialogs.picture_lists[0];
+    EXPECT_EQ(r.title, "Select a Core Icon ");
+    ASSERT_EQ(r.rows.size(), 127u);
+    EXPECT_EQ(r.rows[0].text, " I0 ");
+    EXPECT_EQ(r.rows[5].text, " I6 ");
+    EXPECT_EQ(r.rows[6].text, "Icon 7");
+    EXPECT_EQ(vl_richedit, nullptr);  // cancelled: no report
+}
+
 TEST_F(VocReports, RationaleDialogEditsTheFirstNodeOfTheIconAndListsAgain) {
     keytab[20][KEYREC_ICON] = 3;  // two locations with icon 3
     ASSERT_EQ(vl_display_options(32722), 1);
