@@ -13,10 +13,10 @@ class SaveUnder;
 
 // One key location of the Core Key Assignments report (the top-left location of its key).
 struct VlKeyNode {
-    int row, col;            // the location, 0-based
-    int icon;                // the key's icon (key-table byte 0)
-    int tool;                // 1 when the key runs a function (icon-layer code not 0)
-    char *rationale;         // at most 254 characters, or null
+    int row, col;     // the location, 0-based
+    int icon;         // the key's icon (key-table byte 0)
+    int tool;         // 1 when the key runs a function (icon-layer code not 0)
+    char *rationale;  // at most 254 characters, or null
     VlKeyNode *next;
 };
 // A key of the Specific Activity report: where its picture stands and what it is.
@@ -218,8 +218,8 @@ int wwi_find_sequences(const uint8_t **data, const uint8_t *end, std::string *la
 // The written words of a stored message, small letters.
 std::string vl_message_words(const uint8_t *msg);
 int vl_sequence_matches(const uint8_t *msg, int whole_word, int match_case);
-void vl_core_sequence_list(const std::string &labels, const std::string &codes,
-                           const char *word, int rec_index);
+void vl_core_sequence_list(const std::string &labels, const std::string &codes, const char *word,
+                           int rec_index);
 void vl_sequence_recording(const uint8_t *seq, int len, int counter);
 // The heading text of an activity in the look-up: "\r\n%s\r\n " or with " (HIDDEN)".
 std::string vl_activity_heading(int number);

@@ -72,7 +72,8 @@ std::string fold(std::string s) {
 
 // Trailing spaces, 0x80 bytes and the trim set's characters go.
 std::string trim_end(std::string s) {
-    while (!s.empty() && (uint8_t(s.back()) == 0x80 || in_trim_set(uint8_t(s.back())))) s.pop_back();
+    while (!s.empty() && (uint8_t(s.back()) == 0x80 || in_trim_set(uint8_t(s.back()))))
+        s.pop_back();
     return s;
 }
 
@@ -259,8 +260,8 @@ int vl_find_vocab_text(const char *text, int whole_word, int match_case) {
         std::string needle = s_word;
         bool stop = false;
         for (uint8_t *g = ITAreaStart; !stop && g[0] == 0x80;) {
-            uint32_t dist = uint32_t(g[2]) | uint32_t(g[3]) << 8 | uint32_t(g[4]) << 16 |
-                            uint32_t(g[5]) << 24;
+            uint32_t dist =
+                uint32_t(g[2]) | uint32_t(g[3]) << 8 | uint32_t(g[4]) << 16 | uint32_t(g[5]) << 24;
             for (uint8_t *r = g + 6; !stop;) {
                 int size = (r[0] | r[1] << 8) & 0x7FFF, tail = r[3] & 31;
                 bool last = (r[1] & 0x80) != 0;
@@ -280,9 +281,9 @@ int vl_find_vocab_text(const char *text, int whole_word, int match_case) {
                     if (s_locations >= kMaxLocations) {
                         stop = true;
                         if (typed.size() > 3) {
-                            std::string m = fmt(
-                                "More than %d matches found.\n\nTry a more specific search.",
-                                kMaxLocations);
+                            std::string m =
+                                fmt("More than %d matches found.\n\nTry a more specific search.",
+                                    kMaxLocations);
                             app_message_box(m.c_str(), kCaption, PMB_OK);
                         }
                     }
@@ -573,8 +574,8 @@ std::string vl_activity_heading(int number) {
     return fmt("\r\n%s (%s)\r\n ", kActivity, kHidden);
 }
 
-void vl_core_sequence_list(const std::string &labels, const std::string &codes,
-                           const char *word, int rec_index) {
+void vl_core_sequence_list(const std::string &labels, const std::string &codes, const char *word,
+                           int rec_index) {
     (void)word;
     bool wwi = vl_report_cmd == 32727;
     std::vector<Token> tokens = code_tokens(codes);

@@ -11,9 +11,9 @@
 #include "host/Kbd_Olay.h"
 #include "host/VocList.h"
 #include "host/VocList_text.h"
+#include "host/quorvel.h"
 #include "platform/dialog.h"
 #include "platform/msgbox.h"
-#include "host/quorvel.h"
 #include "runtime/buffer.h"
 #include "runtime/function.h"
 #include "runtime/prompts.h"
@@ -114,7 +114,8 @@ std::string icon_text(const char *format, bool w, bool r, bool f, const std::str
     if (f && r && w)
         return fmt(format, file.c_str(), name.c_str(), rationale, letter, number, row, col, kind,
                    recording);
-    if (f && r) return fmt(format, file.c_str(), name.c_str(), rationale, letter, number, row, col, kind);
+    if (f && r)
+        return fmt(format, file.c_str(), name.c_str(), rationale, letter, number, row, col, kind);
     if (f && w)
         return fmt(format, file.c_str(), name.c_str(), letter, number, row, col, kind, recording);
     if (f) return fmt(format, file.c_str(), name.c_str(), letter, number, row, col, kind);
@@ -155,9 +156,8 @@ int vl_store_rationale(int icon, const std::string &text_in) {
         return db_store(SPELL_AREA, k, 2, reinterpret_cast<const uint8_t *>(part.data()),
                         int(part.size()), nullptr, nullptr, 0);
     };
-    std::string first = text.substr(0, kRationaleSplit), rest = text.size() > size_t(kRationaleSplit)
-                                                                    ? text.substr(kRationaleSplit)
-                                                                    : "";
+    std::string first = text.substr(0, kRationaleSplit),
+                rest = text.size() > size_t(kRationaleSplit) ? text.substr(kRationaleSplit) : "";
     bool ok = store(k1, first) == DB_OK && (rest.empty() || store(k2, rest) == DB_OK);
     if (ok) return 1;
     // Area 2 is full: the old rationale comes back whole.
@@ -314,7 +314,8 @@ void vl_activity_key_info(long index, VlActivity *activity, VlKeyLink *link, int
         uint8_t *buf = nullptr;
         char label[DB_MAX_LABEL + 1] = {}, icon[DB_MAX_ICON_NAME + 1] = {};
         uint32_t recorded = 0;
-        int n = act_read_key(activity->number, link->frame, link->key, &buf, label, icon, &recorded);
+        int n =
+            act_read_key(activity->number, link->frame, link->key, &buf, label, icon, &recorded);
         std::string msg = n > 0 && buf ? std::string(reinterpret_cast<char *>(buf), size_t(n)) : "";
         if (buf) buf_free(&buf);
         if (n < 0) return;
@@ -331,34 +332,41 @@ void vl_activity_key_info(long index, VlActivity *activity, VlKeyLink *link, int
         int fr = link->frame + 1, ky = link->key + 1;
         if (in_document) {
             if (w && f)
-                text = fmt("\r\n Activity Name: %s\n Key Label: %s\n Icon File: %s%s\n Location: "
-                           "Row %d Key %d\n WAV File: %s\n Message: %s\n ",
-                           name, lab, link->icon, ".TVN", fr, ky, recording.c_str(), message.c_str());
+                text =
+                    fmt("\r\n Activity Name: %s\n Key Label: %s\n Icon File: %s%s\n Location: "
+                        "Row %d Key %d\n WAV File: %s\n Message: %s\n ",
+                        name, lab, link->icon, ".TVN", fr, ky, recording.c_str(), message.c_str());
             else if (w)
-                text = fmt("\r\n Activity Name: %s\n Key Label: %s\n Location: Row %d Key %d\n WAV "
-                           "File: %s\n Message: %s\n ",
-                           name, lab, fr, ky, recording.c_str(), message.c_str());
+                text =
+                    fmt("\r\n Activity Name: %s\n Key Label: %s\n Location: Row %d Key %d\n WAV "
+                        "File: %s\n Message: %s\n ",
+                        name, lab, fr, ky, recording.c_str(), message.c_str());
             else if (f)
-                text = fmt("\r\n Activity Name: %s\n Key Label: %s\n Icon File: %s%s\n Location: "
-                           "Row %d Key %d\n Message: %s\n ",
-                           name, lab, link->icon, ".TVN", fr, ky, message.c_str());
+                text =
+                    fmt("\r\n Activity Name: %s\n Key Label: %s\n Icon File: %s%s\n Location: "
+                        "Row %d Key %d\n Message: %s\n ",
+                        name, lab, link->icon, ".TVN", fr, ky, message.c_str());
             else
-                text = fmt("\r\n Activity Name: %s\n Key Label: %s\n Location: Row %d Key %d\n "
-                           "Message: %s\n ",
-                           name, lab, fr, ky, message.c_str());
+                text =
+                    fmt("\r\n Activity Name: %s\n Key Label: %s\n Location: Row %d Key %d\n "
+                        "Message: %s\n ",
+                        name, lab, fr, ky, message.c_str());
         } else {
             if (w && f)
-                text = fmt("Activity Name: %s\nKey Label: %s\nIcon File: %s%s\nLocation: Row %d "
-                           "Key %d\nWAV File: %s\nMessage: %s",
-                           name, lab, link->icon, ".TVN", fr, ky, recording.c_str(), message.c_str());
+                text =
+                    fmt("Activity Name: %s\nKey Label: %s\nIcon File: %s%s\nLocation: Row %d "
+                        "Key %d\nWAV File: %s\nMessage: %s",
+                        name, lab, link->icon, ".TVN", fr, ky, recording.c_str(), message.c_str());
             else if (w)
-                text = fmt("Activity Name: %s\nKey Label: %s\nLocation: Row %d Key %d\nWAV File: "
-                           "%s\nMessage: %s",
-                           name, lab, fr, ky, recording.c_str(), message.c_str());
+                text =
+                    fmt("Activity Name: %s\nKey Label: %s\nLocation: Row %d Key %d\nWAV File: "
+                        "%s\nMessage: %s",
+                        name, lab, fr, ky, recording.c_str(), message.c_str());
             else if (f)
-                text = fmt("Activity Name: %s\nKey Label: %s\nIcon File: %s%s\nLocation: Row %d "
-                           "Key %d\nMessage: %s",
-                           name, lab, link->icon, ".TVN", fr, ky, message.c_str());
+                text =
+                    fmt("Activity Name: %s\nKey Label: %s\nIcon File: %s%s\nLocation: Row %d "
+                        "Key %d\nMessage: %s",
+                        name, lab, link->icon, ".TVN", fr, ky, message.c_str());
             else
                 text = fmt("Activity Name: %s\nKey Label: %s\nLocation: Row %d Key %d\nMessage: %s",
                            name, lab, fr, ky, message.c_str());

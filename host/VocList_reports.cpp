@@ -225,9 +225,9 @@ void build_key_list() {
         for (int col = 0; col < 16; col++) {
             int loc = row * 16 + col;
             if (olay_key_to_grid(loc, int(size), nullptr, nullptr) != loc) continue;
-            VlKeyNode *n = new VlKeyNode{row, col, keytab[loc][KEYREC_ICON],
-                                         keytab[loc][KEYREC_SEMBLEX] != 0 ? 1 : 0, nullptr,
-                                         nullptr};
+            VlKeyNode *n = new VlKeyNode{
+                row,     col,    keytab[loc][KEYREC_ICON], keytab[loc][KEYREC_SEMBLEX] != 0 ? 1 : 0,
+                nullptr, nullptr};
             if (n->icon < N_ICONS) {
                 std::string r = vl_read_rationale(n->icon);
                 if (!r.empty()) {
@@ -346,8 +346,10 @@ void vl_activities_dialog(int command) {
     }
     DialogBackend *d = plat_dialogs();
     int chosen = d ? d->choose_picture_row(req) : -1;
-    if (chosen >= 0 && size_t(chosen) < list.size()) vl_chosen_activity = list[size_t(chosen)];
-    else chosen = -1;
+    if (chosen >= 0 && size_t(chosen) < list.size())
+        vl_chosen_activity = list[size_t(chosen)];
+    else
+        chosen = -1;
     after_dialog(chosen, saved, command);
 }
 
@@ -367,8 +369,10 @@ void vl_core_icons_dialog(int command) {
     }
     DialogBackend *d = plat_dialogs();
     int chosen = d ? d->choose_picture_row(req) : -1;
-    if (chosen >= 0 && size_t(chosen) < icons.size()) s_report_icon = icons[size_t(chosen)];
-    else chosen = -1;
+    if (chosen >= 0 && size_t(chosen) < icons.size())
+        s_report_icon = icons[size_t(chosen)];
+    else
+        chosen = -1;
     after_dialog(chosen, saved, command);
 }
 

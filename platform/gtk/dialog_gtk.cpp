@@ -192,8 +192,10 @@ int GtkDialogs::choose_picture_row(const PictureListRequest &req) {
     gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), FALSE);
     // No gaps between cells, so the picture sits 1 pixel in and the text 78 pixels from the left.
     GtkCssProvider *css = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(css, "treeview { -GtkTreeView-horizontal-separator: 0; "
-                                         "-GtkTreeView-vertical-separator: 0; }", -1, nullptr);
+    gtk_css_provider_load_from_data(css,
+                                    "treeview { -GtkTreeView-horizontal-separator: 0; "
+                                    "-GtkTreeView-vertical-separator: 0; }",
+                                    -1, nullptr);
     gtk_style_context_add_provider(gtk_widget_get_style_context(view), GTK_STYLE_PROVIDER(css),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(css);
@@ -317,8 +319,8 @@ int GtkDialogs::popup(const std::string &text, int left, int top, int right, int
     GdkSeat *seat = gdk_display_get_default_seat(gtk_widget_get_display(w));
     GdkGrabStatus grab = GDK_GRAB_FAILED;
     if (seat)
-        grab = gdk_seat_grab(seat, gtk_widget_get_window(w), GDK_SEAT_CAPABILITY_ALL, TRUE,
-                             nullptr, nullptr, nullptr, nullptr);
+        grab = gdk_seat_grab(seat, gtk_widget_get_window(w), GDK_SEAT_CAPABILITY_ALL, TRUE, nullptr,
+                             nullptr, nullptr, nullptr);
     gtk_grab_add(w);
     if (grab == GDK_GRAB_SUCCESS) g_main_loop_run(run.loop);
     gtk_grab_remove(w);
@@ -336,9 +338,9 @@ struct RationaleRun {
 int GtkDialogs::rationale(const RationaleRequest &req, void (*on_save)(const std::string &)) {
     if (plat_terminating()) return 2;
     GtkWindow *owner = parent ? parent() : nullptr;
-    GtkWidget *d = gtk_dialog_new_with_buttons("Icon Rationale", owner, GTK_DIALOG_MODAL, "_Save",
-                                               GTK_RESPONSE_OK, "_Cancel", GTK_RESPONSE_CANCEL,
-                                               nullptr);
+    GtkWidget *d =
+        gtk_dialog_new_with_buttons("Icon Rationale", owner, GTK_DIALOG_MODAL, "_Save",
+                                    GTK_RESPONSE_OK, "_Cancel", GTK_RESPONSE_CANCEL, nullptr);
     GtkWidget *area = gtk_dialog_get_content_area(GTK_DIALOG(d));
     gtk_container_set_border_width(GTK_CONTAINER(area), 10);
     gtk_box_set_spacing(GTK_BOX(area), 8);

@@ -36,7 +36,6 @@ char cp1252_of(gunichar c) {
     return b.size() == 1 ? b[0] : '?';
 }
 
-
 std::shared_ptr<const RtPicture> picture_of(GdkPixbuf *pb) {
     auto pic = std::make_shared<RtPicture>();
     pic->w = gdk_pixbuf_get_width(pb);

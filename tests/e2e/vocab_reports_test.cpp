@@ -3,14 +3,13 @@
 // Starts with... over the first icon in place of the face, F2 back and forth, the report
 // saved as rich text with its pictures, and the look-up of a stored word.
 
-#include <dirent.h>
-
 #include <cstring>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include "host/Kbd_Olay.h"
@@ -75,7 +74,8 @@ std::vector<std::string> library_icons(const std::string &data) {
     std::vector<std::string> out;
     for (const auto &e : fs::recursive_directory_iterator(data + "/Icons")) {
         std::string name = e.path().stem().string();
-        if (e.path().extension() != ".TVN" || name.size() > 8 || name.find('!') != std::string::npos)
+        if (e.path().extension() != ".TVN" || name.size() > 8 ||
+            name.find('!') != std::string::npos)
             continue;
         std::vector<uint8_t> px(ICON_PIXELS_SIZE);
         if (read_icon_file(icon_file_path(name.c_str()), px.data()) == 1) out.push_back(name);
@@ -106,7 +106,8 @@ TEST_F(VocabReports, KeyPopupSequenceReportF2SaveAndLookUp) {
     db_free();
     // The overlay's icon index gives the two keys their pictures.
     std::string overlay = sb.read(sb.app_data() + "/VOC/OVERLAY.1");
-    while (!overlay.empty() && (overlay.back() == '\n' || overlay.back() == '\r' || overlay.back() == 0))
+    while (!overlay.empty() &&
+           (overlay.back() == '\n' || overlay.back() == '\r' || overlay.back() == 0))
         overlay.pop_back();
     std::string index = sb.app_data() + "/" + olay_icon_index_name(overlay.c_str());
     std::string lines = sb.read(index);

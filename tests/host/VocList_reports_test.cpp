@@ -163,8 +163,9 @@ TEST_F(VocReports, CoreSequencesByIconWithTheirMessagesAndRecordings) {
         {32730,
          "Area 1 - Core Vocabulary Sequences Starting With HOUSE\n\n HOUSE  (H1)  BIG  (D1)  \n "
          "a big house that we live in every day of the year\n\n RSP\\1\\M0703.WAV\n\n "},
-        {32731, "Area 1 - Core Vocabulary Sequences Ending With HOUSE\n\n BIG  (D1)  HOUSE  (H1)  "
-                "\n large home\n\n \n "},
+        {32731,
+         "Area 1 - Core Vocabulary Sequences Ending With HOUSE\n\n BIG  (D1)  HOUSE  (H1)  "
+         "\n large home\n\n \n "},
         {32732,
          "Area 1 - Core Vocabulary Sequences Containing HOUSE\n\n BIG  (D1)  HOUSE  (H1)  \n large "
          "home\n\n \n HOUSE  (H1)  BIG  (D1)  \n a big house that we live in every day of the "
@@ -195,9 +196,10 @@ TEST_F(VocReports, DynamicActivitiesByIconWriteTheirLinks) {
     ASSERT_EQ(store(ACT_AREA, {'L', 9, 7}, std::string("\0\2", 2)), DB_OK);  // no core message
     vl_set_report_icon(7);
     ASSERT_EQ(vl_display_options(32734), 1);
-    EXPECT_EQ(doc(vl_body_start),
-              "Area 1 - Dynamic Activities Ending With HOUSE\n\n HOUSE  (H1)  Activity{Home|hm}\n\n "
-              "I9  (J1)  HOUSE  (H1)  Activity{Home|hm}\n\n ");
+    EXPECT_EQ(
+        doc(vl_body_start),
+        "Area 1 - Dynamic Activities Ending With HOUSE\n\n HOUSE  (H1)  Activity{Home|hm}\n\n "
+        "I9  (J1)  HOUSE  (H1)  Activity{Home|hm}\n\n ");
     vl_set_report_icon(9);
     ASSERT_EQ(vl_display_options(32733), 1);
     EXPECT_EQ(doc(vl_body_start),
@@ -308,11 +310,12 @@ TEST_F(VocReports, CrossReferencesOfAnActivity) {
     std::string d = doc(vl_body_start);
     size_t at = d.find("Links to Activity Pets\n ");
     ASSERT_NE(at, std::string::npos) << d;
-    EXPECT_EQ(d.substr(at),
-              "Links to Activity Pets\n \n\n\n\nDynamic Activity\n \n ANIMAL  (G1)  Activity{Pets|pet}"
-              "\n\n \n\nSet Activity Pets\n\n\nFound in Core Vocabulary:\n ANIMAL  (G1)  \n animals "
-              "<SET-ACTIVITY(Pets)>\n\n \n \n\nSet Activity Pets\n\n\nFound in Activities:\n Farm: "
-              "(HIDDEN)\n {Farm|farm}\n {|fwd} {|fwd} {Deep|}\n \n ");
+    EXPECT_EQ(
+        d.substr(at),
+        "Links to Activity Pets\n \n\n\n\nDynamic Activity\n \n ANIMAL  (G1)  Activity{Pets|pet}"
+        "\n\n \n\nSet Activity Pets\n\n\nFound in Core Vocabulary:\n ANIMAL  (G1)  \n animals "
+        "<SET-ACTIVITY(Pets)>\n\n \n \n\nSet Activity Pets\n\n\nFound in Activities:\n Farm: "
+        "(HIDDEN)\n {Farm|farm}\n {|fwd} {|fwd} {Deep|}\n \n ");
 }
 
 // ---- Core Key Assignments and the key details
@@ -321,8 +324,8 @@ TEST_F(VocReports, CoreKeyAssignmentsListEveryKeyWithItsFacts) {
     status.set(9, 0, 2, 3);  // 32 keys: 2 x 2 locations each
     name_icon(34, "DOOR", "door");
     keytab[34][KEYREC_SPELL] = 'd';
-    keytab[2][KEYREC_SEMBLEX] = 45;  // a tool
-    keytab[4][KEYREC_ICON] = 255;    // no icon
+    keytab[2][KEYREC_SEMBLEX] = 45;   // a tool
+    keytab[4][KEYREC_ICON] = 255;     // no icon
     status.b[12 + 6] &= uint8_t(~1);  // the key at row 0, column 6 is hidden
     ASSERT_EQ(vl_store_rationale(34, "a door opens"), 1);
     recording("M22");
@@ -372,8 +375,8 @@ TEST_F(VocReports, ARationaleThatDoesNotFitKeepsTheOldOne) {
     // Fill the vocabulary's block until not one more byte goes in.
     int n = 0;
     for (int size : {8000, 1000, 100, 10, 1})
-        while (store(SPELL_AREA, {'Z', uint8_t(n >> 8), uint8_t(n & 0xFF)}, std::string(size_t(size), 'x')) ==
-               DB_OK)
+        while (store(SPELL_AREA, {'Z', uint8_t(n >> 8), uint8_t(n & 0xFF)},
+                     std::string(size_t(size), 'x')) == DB_OK)
             n++;
     EXPECT_EQ(vl_store_rationale(9, std::string(200, 'n')), 0);
     EXPECT_EQ(vl_read_rationale(9), "old words");
@@ -435,13 +438,13 @@ TEST(VocPopupPlacement, KeyPopupsFlipAtTheOverlayEdges) {
         unsigned code;
         VlRect r;
     } cases[] = {
-        {86, 0, 0, 0, 1, {92, 0, 192, 48}},              // right of the key, at its top
-        {688, 0, 0, 0, 1, {545, 0, 645, 48}},            // passes the right edge: left of the key
-        {688, 0, 0, 0, 3, {502, 0, 602, 48}},            // 86-pixel cells
-        {172, 259, 0, 0, 1, {178, 205, 278, 253}},       // passes the bottom: above the key
-        {172, 222, 0, 0, 3, {178, 222, 278, 270}},       // fits below
-        {172, -30, 0, -100, 1, {178, -30, 278, 18}},     // the overlay scrolled up
-        {172, 160, 0, -100, 1, {178, 106, 278, 154}},    // bottom edge at -100 + 299
+        {86, 0, 0, 0, 1, {92, 0, 192, 48}},            // right of the key, at its top
+        {688, 0, 0, 0, 1, {545, 0, 645, 48}},          // passes the right edge: left of the key
+        {688, 0, 0, 0, 3, {502, 0, 602, 48}},          // 86-pixel cells
+        {172, 259, 0, 0, 1, {178, 205, 278, 253}},     // passes the bottom: above the key
+        {172, 222, 0, 0, 3, {178, 222, 278, 270}},     // fits below
+        {172, -30, 0, -100, 1, {178, -30, 278, 18}},   // the overlay scrolled up
+        {172, 160, 0, -100, 1, {178, 106, 278, 154}},  // bottom edge at -100 + 299
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.kx) + "," + std::to_string(c.ky) + " code " +
@@ -580,8 +583,7 @@ TEST_F(VocLookup, ActivityKeysBehindCoreIconsNeedALink) {
         const uint8_t *p = seq.data();
         labels.clear();
         codes.clear();
-        EXPECT_EQ(wwi_find_sequences(&p, seq.data() + seq.size(), &labels, &codes, "lion", 0, 0,
-                                     0),
+        EXPECT_EQ(wwi_find_sequences(&p, seq.data() + seq.size(), &labels, &codes, "lion", 0, 0, 0),
                   c.usable ? 1 : 0);
         EXPECT_EQ(p, seq.data() + seq.size());
         if (c.usable) {
@@ -597,10 +599,10 @@ TEST_F(VocLookup, WordTestsOfTheFinalMessage) {
         const char *search, *msg;
         int whole, match, result;
     } cases[] = {
-        {"dog", "a big dog barks", 0, 0, 1},  {"Dog", "a big dog barks", 0, 0, 1},
-        {"Dog", "a Big Dog barks", 0, 1, 0},  {"dog", "a big dog barks", 0, 1, 1},
-        {"Big Dog.", "big dog", 1, 0, 1},     {"big dog", "Big Dog!", 1, 1, 1},
-        {"Big dog", "big dog", 1, 1, 0},      {"big dog", "big dogs", 1, 0, 0},
+        {"dog", "a big dog barks", 0, 0, 1}, {"Dog", "a big dog barks", 0, 0, 1},
+        {"Dog", "a Big Dog barks", 0, 1, 0}, {"dog", "a big dog barks", 0, 1, 1},
+        {"Big Dog.", "big dog", 1, 0, 1},    {"big dog", "Big Dog!", 1, 1, 1},
+        {"Big dog", "big dog", 1, 1, 0},     {"big dog", "big dogs", 1, 0, 0},
         {"dog", "a big dog barks", 1, 0, 0},
     };
     for (const Case &c : cases) {
