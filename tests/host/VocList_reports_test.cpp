@@ -291,6 +291,29 @@ TEST_F(VocReports, SpecificActivityRowsLinksAndNoLinks) {
     EXPECT_EQ(a, nullptr);
 }
 
+TEST_F(VocReports, ActivityPopupsOfTheActivityAndOfItsKeys) {
+    make(3, "Pets", 1, 1, "pet");
+    put_key(3, 0, 2, "cat", "K2");
+    dialogs.picture_answers = {0};
+    vl_activities_dialog(32728);
+    VlActivity *a = vl_chosen_activity;
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->links, nullptr);
+    vl_activity_key_info(a->pos, a, nullptr, 0, nullptr);
+    vl_activity_key_info(a->links->pos, a, a->links, 0, nullptr);
+    // A right press on the key's picture shows the same.
+    int x = 0, y = 0;
+    ASSERT_TRUE(control().pos_from_char(a->links->pos, &x, &y));
+    EXPECT_EQ(vl_control_proc(WM_RBUTTONDOWN, 0, intptr_t((x + 2) | ((y + 2) << 16))), 1);
+    ASSERT_EQ(dialogs.popups.size(), 3u);
+    EXPECT_EQ(dialogs.popups[0].text,
+              "Activity Name: Pets\nActivity Position: 0\nActivity ID: 3\nIcon File: pet.TVN");
+    EXPECT_EQ(dialogs.popups[1].text,
+              "Activity Name: Pets\nKey Label: K2\nLocation: Row 1 Key 3\nMessage: cat");
+    EXPECT_EQ(dialogs.popups[2].text, dialogs.popups[1].text);
+    EXPECT_EQ(vl_wav_count(), 0);
+}
+
 TEST_F(VocReports, CrossReferencesOfAnActivity) {
     make(3, "Pets", 1, 1, "pet");
     put_key(3, 0, 0, "cat", "Cat");
