@@ -137,6 +137,17 @@ long key_details(unsigned msg, int x, int y) {
     return 1;
 }
 
+// Nothing links to the activity: the last "Links" before the caret reads "NO Links".
+void replace_links(RichText *c) {
+    static char what[FIND_TEXT_SIZE];
+    snprintf(what, sizeof what, "%s", "Links");
+    static char with[32];
+    snprintf(with, sizeof with, "NO %s", "Links");
+    FindRecord fr{FR_FINDNEXT | FR_WHOLEWORD | FR_REPLACE, 1, what, int(sizeof what), with};
+    c->set_read_only(false);
+    app_find_next(&fr);
+}
+
 }  // namespace
 
 // ---- the control
@@ -393,6 +404,7 @@ int vl_display_options(int command) {
             break;
         case 32728:
             result = vl_report_activity(vl_chosen_activity, c, 1);
+            if (result && !vl_activity_links(vl_chosen_activity)) replace_links(c);
             read_only = recordings = true;
             break;
         case 32730:

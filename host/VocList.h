@@ -3,14 +3,40 @@
 // Write with Icons, the vocabulary look-up and the vocabulary-building commands.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/richtext.h"
 
 class Notice;
 class SaveUnder;
-struct VlKeyNode;
-struct VlActivity;
-struct VlKeyLink;
+
+// One key location of the Core Key Assignments report (the top-left location of its key).
+struct VlKeyNode {
+    int row, col;     // the location, 0-based
+    int icon;         // the key's icon (key-table byte 0)
+    int tool;         // 1 when the key runs a function (icon-layer code not 0)
+    char *rationale;  // at most 254 characters, or null
+    VlKeyNode *next;
+};
+// A key of the Specific Activity report: where its picture stands and what it is.
+struct VlKeyLink {
+    long pos;
+    char label[33], icon[9];
+    int frame, key;
+    VlKeyLink *next;
+};
+// An activity offered by the Activities dialog, with the key links of its report.
+struct VlActivity {
+    int number;
+    long pos;  // its own picture in the report, -1 before one is drawn
+    char name[33], icon[9];
+    VlKeyLink *links;
+    VlActivity *next;
+};
+// The lists of the reports on display.
+extern VlKeyNode *vl_key_list;
+extern VlActivity *vl_activity_list;
 
 // Null while no display exists.
 extern RichText *vl_richedit;
@@ -143,6 +169,63 @@ void vl_activity_key_info(long index, VlActivity *activity, VlKeyLink *link, int
                           int *count);
 // The Icon Rationale dialog (117) for a key of the overlay picture.
 void vl_icon_rationale_dialog(VlKeyNode *node);
+// The cross references of the Specific Activity report; 1 when any was written.
+int vl_activity_links(VlActivity *activity);
+// Line writers of the reports: the icons of an area-1 sequence (its message into *msg when
+// given; the message length), one core sequence with its message, one dynamic-activity link.
+int vl_sequence_icons(std::string *msg, const uint8_t *seq, int len, int with_heading, int always,
+                      int with_labels);
+void vl_sequence_line(const uint8_t *seq, int len, int rec_index);
+int vl_link_line(const uint8_t *key, int len, int with_heading);
+// The rationale of an icon in area 2 ('4' and '5' records, at most 254 characters), and
+// its store (empty: both records go): 1 stored, 0 when area 2 had no room (the old
+// records are back).
+std::string vl_read_rationale(int icon);
+int vl_store_rationale(int icon, const std::string &text);
+// Lists the details of every key below the overlay picture: at the end of the text, or
+// (again) in place of the earlier listing.
+void vl_list_key_details(int again);
+// The Activities dialog's list, sorted by name (the activity list is made anew), and the
+// icon of the sequence reports (the Core Icons dialog's choice).
+std::vector<VlActivity *> vl_sorted_activities();
+void vl_set_report_icon(int icon);
+// Pop-up rectangles in display pixels: for an overlay key (its location), from the text's
+// size measured for a rectangle; and for a character of the Specific Activity report.
+struct VlRect {
+    int left, top, right, bottom;
+};
+// measure(text, width, &w, &h): the size the text takes wrapped at width.
+using VlMeasure = void (*)(const std::string &text, int width, int *w, int *h);
+VlRect vl_key_popup_rect(int kx, int ky, int ox, int oy, unsigned size_code,
+                         const std::string &text, VlMeasure measure);
+VlRect vl_char_popup_rect(int x, int y, const std::string &text, VlMeasure measure);
+// The pop-up over the display at a rectangle of display pixels: what it ended with (1 the
+// right button's release, 2 Esc), -1 when it could not be shown.
+int vl_show_popup(const char *text, int left, int top, int right, int bottom);
+
+// ---- the vocabulary look-up and its decoding (shared with Write with Icons)
+// The search text of the running look-up (at most 256 characters).
+extern char vl_search_text[257];
+// text is lower-cased and trimmed in place (for Write with Icons its ending character comes
+// back behind the word).
+int vl_lookup_word(char *text, int whole_word, int reserved, int *out_len, int for_wwi);
+// The word data vl_lookup_word found (sequences separated by 255).
+extern std::string vl_word_data;
+int vl_list_locations(const char *word, int whole_word, int match_case, int *counter);
+int wwi_find_sequences(const uint8_t **data, const uint8_t *end, std::string *labels,
+                       std::string *codes, const char *word, int for_wwi, int whole_word,
+                       int match_case);
+// The written words of a stored message, small letters.
+std::string vl_message_words(const uint8_t *msg);
+int vl_sequence_matches(const uint8_t *msg, int whole_word, int match_case);
+void vl_core_sequence_list(const std::string &labels, const std::string &codes, const char *word,
+                           int rec_index);
+void vl_sequence_recording(const uint8_t *seq, int len, int counter);
+// The heading text of an activity in the look-up: "\r\n%s\r\n " or with " (HIDDEN)".
+std::string vl_activity_heading(int number);
+
+// Write with Icons' current word (the look-up sets it for Write with Icons).
+void wwi_set_current_word(const char *word);
 // Write with Icons typing: 1 when it took the character.
 int wwi_type_char(int ch);
 

@@ -1,6 +1,6 @@
-// Seams until the reports, the key details, Write with Icons, the vocabulary look-up and
-// the vocabulary-building commands are built: no report or dialog runs, nothing is found,
-// typing goes to the display unchanged and no dump is written or read.
+// Seams until Play WAV File, Write with Icons and the vocabulary-building commands are
+// built: no recording list opens, typing goes to the display unchanged and no dump is
+// written or read.
 
 #include <cstring>
 #include <string>
@@ -9,58 +9,7 @@
 #include "host/quorvel.h"
 #include "platform/msgbox.h"
 
-int vl_area_lacks_vocab(int kind) {
-    (void)kind;
-    return 1;
-}
-void vl_activities_dialog(int command) {
-    (void)command;
-}
-void vl_core_icons_dialog(int command) {
-    (void)command;
-}
 void vl_play_wav_dialog() {}
-int vl_find_vocab_text(const char *text, int whole_word, int match_case) {
-    (void)text, (void)whole_word, (void)match_case;
-    return 0;
-}
-// No report is written yet, so there are no key or activity lists and no key details.
-int vl_report_core_keys(RichText *display) {
-    (void)display;
-    return 0;
-}
-int vl_report_activity(VlActivity *activity, RichText *display, int full) {
-    (void)activity, (void)display, (void)full;
-    return 0;
-}
-int vl_report_core_sequences(int command) {
-    (void)command;
-    return 0;
-}
-int vl_report_dynamic_activities(int command) {
-    (void)command;
-    return 0;
-}
-void vl_free_keys() {}
-void vl_free_activities() {}
-VlKeyNode *vl_find_key(int location) {
-    (void)location;
-    return nullptr;
-}
-void vl_icon_info(VlKeyNode *node, int in_document, int *count) {
-    (void)node, (void)in_document, (void)count;
-}
-VlKeyLink *vl_find_link(long index, VlActivity **activity) {
-    (void)index, (void)activity;
-    return nullptr;
-}
-void vl_activity_key_info(long index, VlActivity *activity, VlKeyLink *link, int in_document,
-                          int *count) {
-    (void)index, (void)activity, (void)link, (void)in_document, (void)count;
-}
-void vl_icon_rationale_dialog(VlKeyNode *node) {
-    (void)node;
-}
 
 int wwi_options_proc() {
     return 0;
@@ -71,6 +20,10 @@ int wwi_type_char(int ch) {
     return 0;
 }
 void wwi_reset() {}
+// Write with Icons keeps no current word yet.
+void wwi_set_current_word(const char *word) {
+    (void)word;
+}
 
 // No dump or export file is written or read.
 void vl_export_tutor(int kind) {

@@ -11,8 +11,8 @@ namespace {
 // nothing pretends to work; each is taken off this list when its action is built.
 const int kNotBuilt[] = {
     32707, 32708, 32709, 32710, 32711, 32712, 32713, 32714,                // Edit
-    32722, 32730, 32731, 32732, 32733, 32734, 32735, 32728, 32706,         // Display
-    32724, 32727, 32751, 32761, 32723, 32762, 32743, 32763,                // Vocabulary
+    32706,                                                                 // Display
+    32727, 32751, 32761, 32723, 32762, 32743, 32763,                       // Vocabulary
     32740, 32742, 32744, 32746, 32747, 32748, 32749, 32750, 32758, 32759,  // no menu row
     32760,
 };

@@ -29,6 +29,23 @@ struct ListRequest {
     std::vector<std::string> options;  // the buttons, the first one checked
 };
 
+// A modal list of rows that each show a key picture and a text.
+struct PictureRow {
+    std::string text;
+    RtPicture picture;
+};
+struct PictureListRequest {
+    std::string title;
+    std::vector<PictureRow> rows;
+};
+
+// The Icon Rationale dialog: the icon's picture, its facts and an edit of the rationale.
+struct RationaleRequest {
+    RtPicture picture;
+    std::string facts, text;
+    int max_len;
+};
+
 class DialogBackend {
   public:
     virtual ~DialogBackend() = default;
@@ -46,6 +63,17 @@ class DialogBackend {
     virtual int choose_row(const ListRequest &req, int *option) = 0;
     // Modal: texts one below the other, and OK.
     virtual void info(const std::string &title, const std::vector<std::string> &texts) = 0;
+    // Modal: the chosen row (OK or an activated row), or -1 (Cancel, closed). The first row
+    // is selected at first.
+    virtual int choose_picture_row(const PictureListRequest &req) = 0;
+    // The size a pop-up's label takes for text word-wrapped at width pixels.
+    virtual void measure_popup(const std::string &text, int width, int *w, int *h) = 0;
+    // A bordered pop-up holding text at a screen rectangle; it holds the pointer until the
+    // right button's release (answers 1) or Esc (answers 2); -1 when it cannot be shown.
+    virtual int popup(const std::string &text, int left, int top, int right, int bottom) = 0;
+    // Modal: Save answers 1 after on_save ran with the text (both buttons insensitive
+    // meanwhile); Cancel or closing answers 2.
+    virtual int rationale(const RationaleRequest &req, void (*on_save)(const std::string &)) = 0;
 };
 
 void plat_set_dialogs(DialogBackend *b);  // nullptr: none
@@ -82,6 +110,25 @@ class FakeDialogs : public DialogBackend {
     void info(const std::string &title, const std::vector<std::string> &texts) override {
         infos.push_back({title, texts});
     }
+    int choose_picture_row(const PictureListRequest &req) override {
+        picture_lists.push_back(req);
+        if (picture_answers.empty()) return -1;
+        int r = picture_answers.front();
+        picture_answers.erase(picture_answers.begin());
+        return r;
+    }
+    // Characters are 8 pixels wide and lines 16 high; words wrap at the width.
+    void measure_popup(const std::string &text, int width, int *w, int *h) override;
+    int popup(const std::string &text, int left, int top, int right, int bottom) override {
+        popups.push_back({text, left, top, right, bottom});
+        return popup_answer;
+    }
+    int rationale(const RationaleRequest &req, void (*on_save)(const std::string &)) override {
+        rationales.push_back(req);
+        if (!rationale_save) return 2;
+        if (on_save) on_save(rationale_text);
+        return 1;
+    }
     // The user's answer in the open dialog; a dialog-ends reply also closes it.
     void reply(unsigned flags, const std::string &text) {
         if (flags & FR_DIALOGTERM) open = false;
@@ -101,4 +148,15 @@ class FakeDialogs : public DialogBackend {
     std::vector<int> list_answers;  // taken from the front; then Cancel
     int list_option = 0;
     std::vector<std::pair<std::string, std::vector<std::string>>> infos;
+    std::vector<PictureListRequest> picture_lists;
+    std::vector<int> picture_answers;  // taken from the front; then Cancel
+    struct Popup {
+        std::string text;
+        int left, top, right, bottom;
+    };
+    std::vector<Popup> popups;
+    int popup_answer = 1;
+    std::vector<RationaleRequest> rationales;
+    bool rationale_save = false;  // Save with rationale_text, else Cancel
+    std::string rationale_text;
 };

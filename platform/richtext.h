@@ -133,6 +133,8 @@ class RichText {
     virtual void show(bool on) = 0;
     virtual void enable(bool on) = 0;
     virtual void focus() = 0;
+    // A point of the control in screen coordinates (for windows placed over it).
+    virtual void to_screen(int x, int y, int *sx, int *sy) = 0;
 
     // The range's text, a picture as one space.
     std::string text_range(long start, long end) { return range(start, end).text; }
@@ -181,6 +183,11 @@ class FakeRichText : public RichText {
     void show(bool on) override { shown = on; }
     void enable(bool on) override { enabled = on; }
     void focus() override { ++focuses; }
+    // The control stands at (screen_x, screen_y) of the screen.
+    void to_screen(int x, int y, int *sx, int *sy) override {
+        *sx = x + screen_x, *sy = y + screen_y;
+    }
+    int screen_x = 0, screen_y = 0;
 
     // A key typed by the user: the hook first, then the control inserts it.
     void type_char(int ch);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/dialog.h"
+#include "platform/gtk/richtext_gtk.h"
 #include "platform/text.h"
 #include "platform/window.h"
 
@@ -20,6 +21,10 @@ class GtkDialogs : public DialogBackend {
     void find_close() override;
     int choose_row(const ListRequest &req, int *option) override;
     void info(const std::string &title, const std::vector<std::string> &texts) override;
+    int choose_picture_row(const PictureListRequest &req) override;
+    void measure_popup(const std::string &text, int width, int *w, int *h) override;
+    int popup(const std::string &text, int left, int top, int right, int bottom) override;
+    int rationale(const RationaleRequest &req, void (*on_save)(const std::string &)) override;
     void find_focus() override {
         if (find_) gtk_window_present(GTK_WINDOW(find_));
     }
@@ -162,6 +167,212 @@ void GtkDialogs::info(const std::string &title, const std::vector<std::string> &
     gtk_widget_show_all(area);
     gtk_dialog_run(GTK_DIALOG(d));
     gtk_widget_destroy(d);
+}
+
+// Rows at least 64 pixels high: the 73 x 62 picture at (1, 1), the text 78 pixels from the
+// row's left, vertically centred; a selected row takes the theme's selection colours.
+int GtkDialogs::choose_picture_row(const PictureListRequest &req) {
+    if (plat_terminating()) return -1;
+    GtkWindow *owner = parent ? parent() : nullptr;
+    GtkWidget *d =
+        gtk_dialog_new_with_buttons(U(req.title).c_str(), owner, GTK_DIALOG_MODAL, "_OK",
+                                    GTK_RESPONSE_OK, "_Cancel", GTK_RESPONSE_CANCEL, nullptr);
+    GtkWidget *area = gtk_dialog_get_content_area(GTK_DIALOG(d));
+    gtk_container_set_border_width(GTK_CONTAINER(area), 8);
+    GtkListStore *store = gtk_list_store_new(2, GDK_TYPE_PIXBUF, G_TYPE_STRING);
+    for (const PictureRow &r : req.rows) {
+        GtkTreeIter it;
+        gtk_list_store_append(store, &it);
+        GdkPixbuf *pb = gtk_pixbuf_of(r.picture);
+        gtk_list_store_set(store, &it, 0, pb, 1, U(r.text).c_str(), -1);
+        if (pb) g_object_unref(pb);
+    }
+    GtkWidget *view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
+    g_object_unref(store);
+    gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), FALSE);
+    // No gaps between cells, so the picture sits 1 pixel in and the text 78 pixels from the left.
+    GtkCssProvider *css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css,
+                                    "treeview { -GtkTreeView-horizontal-separator: 0; "
+                                    "-GtkTreeView-vertical-separator: 0; }",
+                                    -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(view), GTK_STYLE_PROVIDER(css),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+    GtkTreeViewColumn *col = gtk_tree_view_column_new();
+    GtkCellRenderer *pic = gtk_cell_renderer_pixbuf_new();
+    g_object_set(pic, "xpad", 1, "ypad", 1, "xalign", 0.0f, "yalign", 0.0f, nullptr);
+    gtk_cell_renderer_set_fixed_size(pic, 78, 64);
+    gtk_tree_view_column_pack_start(col, pic, FALSE);
+    gtk_tree_view_column_add_attribute(col, pic, "pixbuf", 0);
+    GtkCellRenderer *text = gtk_cell_renderer_text_new();
+    g_object_set(text, "xpad", 0, "yalign", 0.5f, nullptr);
+    gtk_tree_view_column_pack_start(col, text, TRUE);
+    gtk_tree_view_column_add_attribute(col, text, "text", 1);
+    gtk_tree_view_column_set_spacing(col, 0);
+    gtk_tree_view_append_column(GTK_TREE_VIEW(view), col);
+    GtkWidget *scroll = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), GTK_POLICY_NEVER,
+                                   GTK_POLICY_AUTOMATIC);
+    gtk_widget_set_size_request(scroll, 320, 4 * 64 + 8);
+    gtk_container_add(GTK_CONTAINER(scroll), view);
+    gtk_box_pack_start(GTK_BOX(area), scroll, TRUE, TRUE, 0);
+    GtkTreeSelection *sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(view));
+    if (!req.rows.empty()) {
+        GtkTreePath *first = gtk_tree_path_new_first();
+        gtk_tree_view_set_cursor(GTK_TREE_VIEW(view), first, nullptr, FALSE);
+        gtk_tree_path_free(first);
+    }
+    g_signal_connect(
+        view, "row-activated",
+        G_CALLBACK(+[](GtkTreeView *, GtkTreePath *, GtkTreeViewColumn *, gpointer dialog) {
+            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+        }),
+        d);
+    gtk_widget_show_all(area);
+    gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
+    if (req.rows.empty()) gtk_dialog_set_response_sensitive(GTK_DIALOG(d), GTK_RESPONSE_OK, FALSE);
+    gtk_widget_grab_focus(view);
+    int r = gtk_dialog_run(GTK_DIALOG(d));
+    int chosen = -1;
+    GtkTreeModel *model;
+    GtkTreeIter it;
+    if (r == GTK_RESPONSE_OK && gtk_tree_selection_get_selected(sel, &model, &it)) {
+        GtkTreePath *p = gtk_tree_model_get_path(model, &it);
+        chosen = gtk_tree_path_get_indices(p)[0];
+        gtk_tree_path_free(p);
+    }
+    gtk_widget_destroy(d);
+    return chosen;
+}
+
+namespace {
+// The pop-up's label: the same widget measures and shows the text.
+GtkWidget *popup_label(const std::string &text) {
+    GtkWidget *l = gtk_label_new(U(text).c_str());
+    gtk_label_set_xalign(GTK_LABEL(l), 0.0f);
+    gtk_label_set_yalign(GTK_LABEL(l), 0.0f);
+    gtk_label_set_line_wrap(GTK_LABEL(l), TRUE);
+    gtk_label_set_line_wrap_mode(GTK_LABEL(l), PANGO_WRAP_WORD);
+    return l;
+}
+}  // namespace
+
+void GtkDialogs::measure_popup(const std::string &text, int width, int *w, int *h) {
+    GtkWidget *l = popup_label(text);
+    g_object_ref_sink(l);
+    PangoLayout *layout = gtk_widget_create_pango_layout(l, U(text).c_str());
+    pango_layout_set_width(layout, width * PANGO_SCALE);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+    pango_layout_get_pixel_size(layout, w, h);
+    g_object_unref(layout);
+    g_object_unref(l);
+}
+
+struct PopupRun {
+    GMainLoop *loop;
+    int result;
+};
+
+int GtkDialogs::popup(const std::string &text, int left, int top, int right, int bottom) {
+    if (plat_terminating()) return -1;
+    GtkWidget *w = gtk_window_new(GTK_WINDOW_POPUP);
+    if (!w) return -1;
+    GtkWindow *owner = parent ? parent() : nullptr;
+    if (owner) gtk_window_set_transient_for(GTK_WINDOW(w), owner);
+    gtk_window_set_type_hint(GTK_WINDOW(w), GDK_WINDOW_TYPE_HINT_TOOLTIP);
+    GtkWidget *frame = gtk_frame_new(nullptr);
+    gtk_frame_set_shadow_type(GTK_FRAME(frame), GTK_SHADOW_IN);
+    GtkWidget *l = popup_label(text);
+    gtk_widget_set_size_request(l, right - left, bottom - top);
+    gtk_widget_set_margin_start(l, 2);
+    gtk_widget_set_margin_end(l, 2);
+    gtk_widget_set_margin_top(l, 2);
+    gtk_widget_set_margin_bottom(l, 2);
+    gtk_container_add(GTK_CONTAINER(frame), l);
+    gtk_container_add(GTK_CONTAINER(w), frame);
+    gtk_widget_add_events(w, GDK_BUTTON_RELEASE_MASK | GDK_KEY_PRESS_MASK);
+    gtk_window_move(GTK_WINDOW(w), left, top);
+    PopupRun run{g_main_loop_new(nullptr, FALSE), 2};
+    g_signal_connect(w, "button-release-event",
+                     G_CALLBACK(+[](GtkWidget *, GdkEventButton *ev, gpointer data) {
+                         PopupRun *r = static_cast<PopupRun *>(data);
+                         if (ev->button == 3) {
+                             r->result = 1;
+                             g_main_loop_quit(r->loop);
+                         }
+                         return TRUE;
+                     }),
+                     &run);
+    g_signal_connect(w, "key-press-event",
+                     G_CALLBACK(+[](GtkWidget *, GdkEventKey *ev, gpointer data) {
+                         PopupRun *r = static_cast<PopupRun *>(data);
+                         if (ev->keyval == GDK_KEY_Escape) {
+                             r->result = 2;
+                             g_main_loop_quit(r->loop);
+                         }
+                         return TRUE;
+                     }),
+                     &run);
+    gtk_widget_show_all(w);
+    // The pointer and the keyboard stay with the pop-up until it ends.
+    GdkSeat *seat = gdk_display_get_default_seat(gtk_widget_get_display(w));
+    GdkGrabStatus grab = GDK_GRAB_FAILED;
+    if (seat)
+        grab = gdk_seat_grab(seat, gtk_widget_get_window(w), GDK_SEAT_CAPABILITY_ALL, TRUE, nullptr,
+                             nullptr, nullptr, nullptr);
+    gtk_grab_add(w);
+    if (grab == GDK_GRAB_SUCCESS) g_main_loop_run(run.loop);
+    gtk_grab_remove(w);
+    if (seat && grab == GDK_GRAB_SUCCESS) gdk_seat_ungrab(seat);
+    g_main_loop_unref(run.loop);
+    gtk_widget_destroy(w);
+    return grab == GDK_GRAB_SUCCESS ? run.result : -1;
+}
+
+struct RationaleRun {
+    GtkWidget *dialog, *entry;
+    void (*on_save)(const std::string &);
+};
+
+int GtkDialogs::rationale(const RationaleRequest &req, void (*on_save)(const std::string &)) {
+    if (plat_terminating()) return 2;
+    GtkWindow *owner = parent ? parent() : nullptr;
+    GtkWidget *d =
+        gtk_dialog_new_with_buttons("Icon Rationale", owner, GTK_DIALOG_MODAL, "_Save",
+                                    GTK_RESPONSE_OK, "_Cancel", GTK_RESPONSE_CANCEL, nullptr);
+    GtkWidget *area = gtk_dialog_get_content_area(GTK_DIALOG(d));
+    gtk_container_set_border_width(GTK_CONTAINER(area), 10);
+    gtk_box_set_spacing(GTK_BOX(area), 8);
+    GtkWidget *top = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
+    GdkPixbuf *pb = gtk_pixbuf_of(req.picture);
+    GtkWidget *pic = pb ? gtk_image_new_from_pixbuf(pb) : gtk_image_new();
+    if (pb) g_object_unref(pb);
+    gtk_widget_set_valign(pic, GTK_ALIGN_START);
+    gtk_box_pack_start(GTK_BOX(top), pic, FALSE, FALSE, 0);
+    GtkWidget *facts = gtk_label_new(U(req.facts).c_str());
+    gtk_label_set_xalign(GTK_LABEL(facts), 0.0f);
+    gtk_box_pack_start(GTK_BOX(top), facts, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(area), top, FALSE, FALSE, 0);
+    GtkWidget *entry = gtk_entry_new();
+    gtk_entry_set_max_length(GTK_ENTRY(entry), req.max_len);
+    gtk_entry_set_width_chars(GTK_ENTRY(entry), 48);
+    gtk_entry_set_text(GTK_ENTRY(entry), U(req.text).c_str());
+    gtk_box_pack_start(GTK_BOX(area), entry, FALSE, FALSE, 0);
+    gtk_widget_show_all(area);
+    gtk_widget_grab_focus(entry);
+    gtk_editable_set_position(GTK_EDITABLE(entry), -1);
+    int r = gtk_dialog_run(GTK_DIALOG(d));
+    int result = 2;
+    if (r == GTK_RESPONSE_OK) {
+        gtk_dialog_set_response_sensitive(GTK_DIALOG(d), GTK_RESPONSE_OK, FALSE);
+        gtk_dialog_set_response_sensitive(GTK_DIALOG(d), GTK_RESPONSE_CANCEL, FALSE);
+        std::string text = utf8_to_cp1252(gtk_entry_get_text(GTK_ENTRY(entry)));
+        if (on_save) on_save(text);
+        result = 1;
+    }
+    gtk_widget_destroy(d);
+    return result;
 }
 
 enum { RESPONSE_FIND_NEXT = 1 };

@@ -133,6 +133,8 @@ std::string GtkFileDialog::save_choose(const SaveFileRequest &req, int *chosen) 
     gtk_window_set_modal(GTK_WINDOW(dlg), TRUE);
     gtk_file_chooser_set_local_only(fc, TRUE);
     gtk_file_chooser_set_do_overwrite_confirmation(fc, req.confirm_overwrite ? TRUE : FALSE);
+    // Enter in the name saves, as it opens in the open dialogs.
+    gtk_dialog_set_default_response(GTK_DIALOG(dlg), GTK_RESPONSE_ACCEPT);
 
     set_start_folder(fc, req.start_folder);
     if (!req.filter_pattern.empty()) add_filter(fc, req.filter_name, req.filter_pattern);

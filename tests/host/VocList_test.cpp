@@ -272,12 +272,13 @@ TEST_F(VocDisplay, ANewReportAsksAfterAWritableOneAndCancelKeepsIt) {
 }
 
 TEST_F(VocDisplay, ReportCommandWithNothingFoundLeavesTheFace) {
-    app_menu_command(32722);
-    ASSERT_NE(vl_richedit, nullptr);
-    EXPECT_EQ(vl_report_cmd, 32722u);
+    // An empty vocabulary holds no sequence that ends with the icon.
+    vl_set_report_icon(5);
+    EXPECT_EQ(vl_display_options(32731), 0);
+    EXPECT_EQ(vl_richedit, nullptr);
     EXPECT_EQ(vl_shown, 0);
-    EXPECT_FALSE(control().shown);
-    EXPECT_EQ(vl_read_only, 1);
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].text.rfind("No Core Vocabulary Sequences Ending With", 0), 0u);
     EXPECT_FALSE(win.enabled[32706]);
     bVocabDisplayDisabled = 1;
     vl_richedit = nullptr;

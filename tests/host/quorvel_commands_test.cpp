@@ -51,6 +51,7 @@ class Commands : public ::testing::Test {
         reset_device_screen_for_test();
         setenv("XDG_CONFIG_HOME", (dir.path() + "/cfg").c_str(), 1);
         ASSERT_TRUE(registry().load(dir.path() + "/cfg/registry.reg"));
+        seed_factory_overlay(dir);  // Core Key Assignments shows the area's overlay
         std::filesystem::create_directories(dir.path() + "/bin");
         old_path = getenv("PATH") ? getenv("PATH") : "";
         setenv("PATH", (dir.path() + "/bin:/usr/bin:/bin").c_str(), 1);
@@ -372,11 +373,9 @@ TEST_F(Commands, LookUpTwiceKeepsTextAndChoices) {
     disp_fill_rect(0, 0, 10, 10, 3);
     ASSERT_NE(disp_pixel(5, 5), before);
     dialogs.reply(FR_FINDNEXT | FR_WHOLEWORD | FR_MATCHCASE, "Hello");
-    // Nothing found: the face comes back; the look-up dialog stays open.
+    // Nothing found: the face comes back; the look-up closed its dialog.
     EXPECT_EQ(disp_pixel(5, 5), before);
-    EXPECT_TRUE(dialogs.open);
-    EXPECT_NE(hFindDialog, nullptr);
-    dialogs.reply(FR_DIALOGTERM, "");
+    EXPECT_FALSE(dialogs.open);
     EXPECT_EQ(hFindDialog, nullptr);
 
     app_find_command(32724, 0);
