@@ -3,14 +3,37 @@
 // Write with Icons, the vocabulary look-up and the vocabulary-building commands.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/richtext.h"
 
 class Notice;
 class SaveUnder;
-struct VlKeyNode;
-struct VlActivity;
-struct VlKeyLink;
+
+// One key location of the Core Key Assignments report (the top-left location of its key).
+struct VlKeyNode {
+    int row, col;            // the location, 0-based
+    int icon;                // the key's icon (key-table byte 0)
+    int tool;                // 1 when the key runs a function (icon-layer code not 0)
+    char *rationale;         // at most 254 characters, or null
+    VlKeyNode *next;
+};
+// A key of the Specific Activity report: where its picture stands and what it is.
+struct VlKeyLink {
+    long pos;
+    char label[33], icon[9];
+    int frame, key;
+    VlKeyLink *next;
+};
+// An activity offered by the Activities dialog, with the key links of its report.
+struct VlActivity {
+    int number;
+    long pos;  // its own picture in the report, -1 before one is drawn
+    char name[33], icon[9];
+    VlKeyLink *links;
+    VlActivity *next;
+};
 
 // Null while no display exists.
 extern RichText *vl_richedit;
@@ -143,6 +166,26 @@ void vl_activity_key_info(long index, VlActivity *activity, VlKeyLink *link, int
                           int *count);
 // The Icon Rationale dialog (117) for a key of the overlay picture.
 void vl_icon_rationale_dialog(VlKeyNode *node);
+// Line writers of the reports: the icons of an area-1 sequence (its message into *msg when
+// given; the message length), one core sequence with its message, one dynamic-activity link.
+int vl_sequence_icons(std::string *msg, const uint8_t *seq, int len, int with_heading, int always,
+                      int with_labels);
+
+// ---- the vocabulary look-up and its decoding (shared with Write with Icons)
+int vl_lookup_word(const char *text, int whole_word, int reserved, int *out_len,
+                   int for_wwi);
+// The word data vl_lookup_word found (sequences separated by 255).
+extern std::string vl_word_data;
+int wwi_find_sequences(const uint8_t **data, const uint8_t *end, std::string *labels,
+                       std::string *codes, const char *word, int for_wwi, int whole_word,
+                       int match_case);
+// The written words of a stored message, small letters.
+std::string vl_message_words(const uint8_t *msg);
+void vl_core_sequence_list(const std::string &labels, const std::string &codes,
+                           const char *word, int rec_index);
+
+// Write with Icons' current word (the look-up sets it for Write with Icons).
+void wwi_set_current_word(const char *word);
 // Write with Icons typing: 1 when it took the character.
 int wwi_type_char(int ch);
 

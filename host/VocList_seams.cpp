@@ -1,11 +1,12 @@
-// Seams until the reports, the key details, Write with Icons, the vocabulary look-up and
-// the vocabulary-building commands are built: no report or dialog runs, nothing is found,
-// typing goes to the display unchanged and no dump is written or read.
+// Seams until the reports, the key details, the vocabulary look-up and the
+// vocabulary-building commands are built: no report or dialog runs, nothing is found and
+// no dump is written or read.
 
 #include <cstring>
 #include <string>
 
 #include "host/VocList.h"
+#include "host/VocList_text.h"
 #include "host/quorvel.h"
 #include "platform/msgbox.h"
 
@@ -62,15 +63,48 @@ void vl_icon_rationale_dialog(VlKeyNode *node) {
     (void)node;
 }
 
-int wwi_options_proc() {
+// The look-up and its drawing: no word is found, no sequence is usable, nothing is drawn.
+std::string vl_word_data;
+int vl_lookup_word(const char *text, int whole_word, int reserved, int *out_len, int for_wwi) {
+    (void)text, (void)whole_word, (void)reserved, (void)for_wwi;
+    if (out_len) *out_len = 0;
     return 0;
 }
-// Typed characters go to the display unchanged.
-int wwi_type_char(int ch) {
-    (void)ch;
+int wwi_find_sequences(const uint8_t **data, const uint8_t *end, std::string *labels,
+                       std::string *codes, const char *word, int for_wwi, int whole_word,
+                       int match_case) {
+    (void)labels, (void)codes, (void)word, (void)for_wwi, (void)whole_word, (void)match_case;
+    if (data) *data = end;
     return 0;
 }
-void wwi_reset() {}
+std::string vl_message_words(const uint8_t *msg) {
+    (void)msg;
+    return "";
+}
+void vl_core_sequence_list(const std::string &labels, const std::string &codes,
+                           const char *word, int rec_index) {
+    (void)labels, (void)codes, (void)word, (void)rec_index;
+}
+int vl_sequence_icons(std::string *msg, const uint8_t *seq, int len, int with_heading, int always,
+                      int with_labels) {
+    (void)msg, (void)seq, (void)len, (void)with_heading, (void)always, (void)with_labels;
+    return 0;
+}
+// No icon names or pictures for the dialogs' rows.
+namespace vl {
+std::string icon_name(int icon) {
+    (void)icon;
+    return "";
+}
+std::string icon_file(int icon) {
+    (void)icon;
+    return "";
+}
+RtPicture dialog_key_picture(const char *label, const char *icon) {
+    (void)label, (void)icon;
+    return {};
+}
+}  // namespace vl
 
 // No dump or export file is written or read.
 void vl_export_tutor(int kind) {

@@ -36,23 +36,6 @@ char cp1252_of(gunichar c) {
     return b.size() == 1 ? b[0] : '?';
 }
 
-GdkPixbuf *pixbuf_of(const RtPicture &pic) {
-    if (pic.w <= 0 || pic.h <= 0 || pic.px.size() != size_t(pic.w) * size_t(pic.h)) return nullptr;
-    GdkPixbuf *pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, pic.w, pic.h);
-    if (!pb) return nullptr;
-    guchar *px = gdk_pixbuf_get_pixels(pb);
-    int stride = gdk_pixbuf_get_rowstride(pb);
-    for (int y = 0; y < pic.h; y++) {
-        guchar *row = px + size_t(y) * size_t(stride);
-        for (int x = 0; x < pic.w; x++) {
-            uint32_t c = pic.px[size_t(y) * size_t(pic.w) + size_t(x)];
-            row[x * 3] = guchar(c >> 16);
-            row[x * 3 + 1] = guchar(c >> 8);
-            row[x * 3 + 2] = guchar(c);
-        }
-    }
-    return pb;
-}
 
 std::shared_ptr<const RtPicture> picture_of(GdkPixbuf *pb) {
     auto pic = std::make_shared<RtPicture>();
@@ -350,7 +333,7 @@ void GtkRichText::replace_sel(const std::string &text) {
 }
 
 bool GtkRichText::insert_picture(const RtPicture &pic) {
-    GdkPixbuf *pb = pixbuf_of(pic);
+    GdkPixbuf *pb = gtk_pixbuf_of(pic);
     if (!pb) return false;
     delete_selection();
     GtkTextIter at;
@@ -391,7 +374,7 @@ void GtkRichText::insert_items(long pos, const RtItems &items) {
     while (i < n) {
         GtkTextIter at = iter_at(pos + i);
         if (next < items.pictures.size() && items.pictures[next].first == i) {
-            if (GdkPixbuf *pb = pixbuf_of(*items.pictures[next].second)) {
+            if (GdkPixbuf *pb = gtk_pixbuf_of(*items.pictures[next].second)) {
                 gtk_text_buffer_insert_pixbuf(buf_, &at, pb);
                 g_object_unref(pb);
             }
@@ -498,4 +481,22 @@ void destroy_view(RichText *r) {
 
 void gtk_richtext_install() {
     plat_set_richtext_maker({make_view, destroy_view});
+}
+
+GdkPixbuf *gtk_pixbuf_of(const RtPicture &pic) {
+    if (pic.w <= 0 || pic.h <= 0 || pic.px.size() != size_t(pic.w) * size_t(pic.h)) return nullptr;
+    GdkPixbuf *pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, pic.w, pic.h);
+    if (!pb) return nullptr;
+    guchar *px = gdk_pixbuf_get_pixels(pb);
+    int stride = gdk_pixbuf_get_rowstride(pb);
+    for (int y = 0; y < pic.h; y++) {
+        guchar *row = px + size_t(y) * size_t(stride);
+        for (int x = 0; x < pic.w; x++) {
+            uint32_t c = pic.px[size_t(y) * size_t(pic.w) + size_t(x)];
+            row[x * 3] = guchar(c >> 16);
+            row[x * 3 + 1] = guchar(c >> 8);
+            row[x * 3 + 2] = guchar(c);
+        }
+    }
+    return pb;
 }

@@ -3,6 +3,8 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/richtext.h"
+
 // Installs the maker of text views (call after gtk_init).
 void gtk_richtext_install();
 
@@ -10,3 +12,5 @@ void gtk_richtext_install();
 // there in the face's place (hiding it shows the face again).
 GtkWidget *gtk_face_box();
 void gtk_face_show_instead(GtkWidget *w, bool on);
+// A new pixbuf of a picture (null for an empty or malformed one); the caller unrefs it.
+GdkPixbuf *gtk_pixbuf_of(const RtPicture &pic);
