@@ -195,6 +195,11 @@ std::string message_text(const std::vector<uint8_t> &msg) {
     return text;
 }
 
+std::string message_words(const std::vector<uint8_t> &msg) {
+    std::vector<uint8_t> m = terminated(msg);
+    return look->message_words(m.data());
+}
+
 // A picture of the face taken after a key was drawn in the icon row: w x h from (x, y),
 // stretched by scale unless it is 1.0.
 RtPicture face_picture(int x, int y, int w, int h, double scale) {
@@ -784,14 +789,16 @@ void wwi_apply_row_key(const VlKeyLink *link) {
     }
     std::string word = shown_word(s.word);
     size_t removed = 0;
-    bool plural = false;
+    bool plural = false, edits = false;
     std::string suffix;
     int next = -1;
     walk_items(msg, [&](uint8_t code, uint8_t a, uint8_t b) {
         if (code == FN_DELETE_CHAR) {
             removed++;
+            edits = true;
         } else if (code == FN_DELETE_WORD) {
             removed += word.size();
+            edits = true;
         } else if (code == FN_PLURAL) {
             // The suffix stands in place of the characters its kind replaces, less the
             // ending character the shown word does not have.
@@ -803,7 +810,9 @@ void wwi_apply_row_key(const VlKeyLink *link) {
             next = activity_of_params(a, b);
         }
     });
-    std::string add = plural ? suffix : message_text(msg);
+    // A key that only edits the word adds no text: its display text would name the
+    // functions themselves.
+    std::string add = plural ? suffix : edits ? message_words(msg) : message_text(msg);
     std::string text = word.substr(0, word.size() - std::min(removed, word.size())) + add;
     if (c && !word.empty()) {
         long caret, e;
