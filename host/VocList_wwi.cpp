@@ -560,10 +560,11 @@ int wwi_write_word(const char *word, const char *phrase, long phrase_start, long
     // 2.
     if (!wwi_choose_sequence()) return 0;
     // 3.
+    // The phrase's last character stands for the ending character, which is never written.
     if (phrase && c) {
         c->set_sel(phrase_start, caret - 1);
         c->clear();
-        vl_put_text(phrase);
+        vl_put_text(shown_word(phrase).c_str());
     }
     // 4.
     std::string root;

@@ -299,17 +299,17 @@ TEST_F(Wwi, ThreeWordsAreReplacedByTheirPhrase) {
     g_index["red"] = core({2});
     g_index["dog"] = core({3});
     g_index["big red dog"] = core({4, 5, 6});
-    // Each word is written as a phrase of one: the typed text gives way to it with its space.
+    // Each word is written as a phrase of one word.
     type("big red ");
-    EXPECT_EQ(layout(), "big   #        red   #        ");
+    EXPECT_EQ(layout(), "big  #        red  #        ");
     EXPECT_EQ(wwi_state().ring_count, 2);
-    EXPECT_EQ(wwi_state().ring_start[1], 15);
+    EXPECT_EQ(wwi_state().ring_start[1], 14);
     // A phrase of several words is always offered for a choice.
     dialogs.sequence_answers = {0};
     type("dog ");
     ASSERT_EQ(dialogs.sequences.size(), 1u);
     EXPECT_EQ(dialogs.sequences[0].prompt, "Select sequence for word / phrase:   big red dog ");
-    EXPECT_EQ(layout(), "big red dog   ###        ");
+    EXPECT_EQ(layout(), "big red dog  ###        ");
     WwiState st = wwi_state();
     EXPECT_EQ(st.ring_count, 1);
     EXPECT_EQ(st.ring[0], "big red dog ");
