@@ -28,11 +28,11 @@
 
 namespace {
 
-constexpr size_t kMaxWord = 256;   // the current word, its ending character included
-constexpr int kRingSize = 5;       // words of the phrase ring
-constexpr size_t kRingWord = 41;   // characters of one ring word
-constexpr int kMaxChoices = 40;    // sequences offered for one word
-constexpr long kWindowBefore = 25; // characters read before the mark or the caret
+constexpr size_t kMaxWord = 256;    // the current word, its ending character included
+constexpr int kRingSize = 5;        // words of the phrase ring
+constexpr size_t kRingWord = 41;    // characters of one ring word
+constexpr int kMaxChoices = 40;     // sequences offered for one word
+constexpr long kWindowBefore = 25;  // characters read before the mark or the caret
 constexpr long kWindowMax = 256;
 constexpr int kMaxRowItems = 128;  // key links offered in the row choices
 constexpr uint8_t kSeqEnd = 255;   // between the sequences of the word data
@@ -66,9 +66,9 @@ const char *const kSizes[4][11] = {
     {"0.34 in - 3/8 x", "0.42 in - 1/2 x", "0.50 in - 5/8 x", "0.63 in - 3/4 x", "0.83 in - 1 x",
      "1.04 in - 1 1/4 x", "1.25 in - 1 1/2 x", "1.45 in - 1 3/4 x", "1.67 in - 2 x",
      "1.87 in - 2 1/4 x", "2.07 in - 2 1/2 x"},
-    {"7.87 mm - 3/8 x", "10.41 mm - 1/2 x", "12.7 mm - 5/8 x", "14.99 mm - 3/4 x",
-     "20.57 mm - 1 x", "24.64 mm - 1 1/4 x", "30.23 mm - 1 1/2 x", "35.05 mm - 1 3/4 x",
-     "39.62 mm - 2 x", "44.45 mm - 2 1/4 x", "49.28 mm - 2 1/2 x"},
+    {"7.87 mm - 3/8 x", "10.41 mm - 1/2 x", "12.7 mm - 5/8 x", "14.99 mm - 3/4 x", "20.57 mm - 1 x",
+     "24.64 mm - 1 1/4 x", "30.23 mm - 1 1/2 x", "35.05 mm - 1 3/4 x", "39.62 mm - 2 x",
+     "44.45 mm - 2 1/4 x", "49.28 mm - 2 1/2 x"},
     {"8.64 mm - 3/8 x", "10.67 mm - 1/2 x", "12.7 mm - 5/8 x", "16 mm - 3/4 x", "21.08 mm - 1 x",
      "26.42 mm - 1 1/4 x", "31.75 mm - 1 1/2 x", "36.83 mm - 1 3/4 x", "42.42 mm - 2 x",
      "47.5 mm - 2 1/4 x", "52.58 mm - 2 1/2 x"},
@@ -189,7 +189,7 @@ int activity_of_params(uint8_t a, uint8_t b) {
 std::string message_text(const std::vector<uint8_t> &msg) {
     std::vector<uint8_t> m = terminated(msg);
     std::string words = look->message_words(m.data());
-    if (!words.empty()) return words;
+    if (!words.empty()) return words.substr(0, 255);
     char text[256] = {};
     msg_to_text(m.data(), sizeof text, text, 2);
     return text;
@@ -614,9 +614,8 @@ int wwi_list_choices(int fill, long *last) {
         if (!fill) continue;
         Choice ch{long(seq - data), labels, codes};
         int count = element_count(codes);
-        auto at = std::find_if(s.choices.begin(), s.choices.end(), [&](const Choice &o) {
-            return element_count(o.codes) > count;
-        });
+        auto at = std::find_if(s.choices.begin(), s.choices.end(),
+                               [&](const Choice &o) { return element_count(o.codes) > count; });
         s.choices.insert(at, ch);
     }
     return usable;
@@ -756,7 +755,7 @@ void wwi_row_choice_proc() {
             req.items.push_back(text);
             links.push_back(l);
         }
-        draw_icon_row_key(a->name, a->icon);
+        draw_icon_row_key(nullptr, a->icon);
         req.key = face_picture(50, 182 - layout_lift(), 80, 80, 1.0);
         DialogBackend *d = plat_dialogs();
         int r = d ? d->choose_key(req) : -1;
@@ -877,8 +876,10 @@ std::string wwi_plural_suffix(const char *word, int *kind) {
         int kind;
     };
     static const Rule kRules[] = {
-        {"Y", false, "ies", 2},  {"AY EY IY OY UY ZO", true, "s", 1},
-        {"O S X Z CH SH ZZ", false, "es", 1}, {"FE", true, "ves", 3},
+        {"Y", false, "ies", 2},
+        {"AY EY IY OY UY ZO", true, "s", 1},
+        {"O S X Z CH SH ZZ", false, "es", 1},
+        {"FE", true, "ves", 3},
         {"LF", true, "lves", 3},
     };
     for (size_t n : {size_t(2), size_t(1)}) {

@@ -44,14 +44,14 @@ double wwi_scale_of(int index);
 
 // What the typing rules read back (for the tests).
 struct WwiState {
-    std::string word;            // the current word
-    std::string ring[5];         // the phrase ring
-    long ring_start[5];          // where each ring word starts, -1 for an empty entry
+    std::string word;     // the current word
+    std::string ring[5];  // the phrase ring
+    long ring_start[5];   // where each ring word starts, -1 for an empty entry
     int ring_count;
-    int phrase_words;            // words in the phrase being tried
-    long caret;                  // caret index at the word's end
-    std::string labels, codes;   // the chosen sequence
-    int activity;                // the Write with Icons activity, -1 none
+    int phrase_words;           // words in the phrase being tried
+    long caret;                 // caret index at the word's end
+    std::string labels, codes;  // the chosen sequence
+    int activity;               // the Write with Icons activity, -1 none
 };
 WwiState wwi_state();
 

@@ -68,8 +68,7 @@ class DialogBackend {
   public:
     virtual ~DialogBackend() = default;
     // Modal: 1 (OK) with *on and *index as the user left them, or 0 (Cancel, closed).
-    virtual int icon_options(const IconOptionsRequest &req, std::vector<bool> *on,
-                             int *index) = 0;
+    virtual int icon_options(const IconOptionsRequest &req, std::vector<bool> *on, int *index) = 0;
     // Modal: the chosen row (OK or an activated row), or -1 (Cancel, closed); the first
     // row is selected at first.
     virtual int choose_sequence(const SequenceChoiceRequest &req) = 0;

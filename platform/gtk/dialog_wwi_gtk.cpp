@@ -20,9 +20,9 @@ GtkWidget *image_of(const RtPicture &pic) {
 }
 
 GtkWidget *new_dialog(GtkWindow *owner, const std::string &title, const char *cancel) {
-    GtkWidget *d = gtk_dialog_new_with_buttons(U(title).c_str(), owner, GTK_DIALOG_MODAL, "_OK",
-                                               GTK_RESPONSE_OK, cancel, GTK_RESPONSE_CANCEL,
-                                               nullptr);
+    GtkWidget *d =
+        gtk_dialog_new_with_buttons(U(title).c_str(), owner, GTK_DIALOG_MODAL, "_OK",
+                                    GTK_RESPONSE_OK, cancel, GTK_RESPONSE_CANCEL, nullptr);
     gtk_window_set_resizable(GTK_WINDOW(d), FALSE);
     GtkWidget *area = gtk_dialog_get_content_area(GTK_DIALOG(d));
     gtk_container_set_border_width(GTK_CONTAINER(area), 10);

@@ -20,8 +20,8 @@ struct WriteWithIcons : AppTest {
     // The search database of area 1 with one word, "dog", under the one-icon sequence of
     // kDogIcon: the format byte, the group of 'd' and its record.
     void write_search_db() {
-        const unsigned char image[] = {0xFF, 0x80, 'd', 13,   0, 0,   0,
-                                       7,    0x80, 0,   2,    'o', 'g', kDogIcon + 1};
+        const unsigned char image[] = {0xFF, 0x80, 'd', 13, 0,   0,   0,
+                                       7,    0x80, 0,   2,  'o', 'g', kDogIcon + 1};
         std::ofstream(sb.app_data() + "/VOC/DASEARCH.1", std::ios::binary)
             .write(reinterpret_cast<const char *>(image), sizeof image);
     }
@@ -81,7 +81,8 @@ TEST_F(WriteWithIcons, DISABLED_TypedWordIsSavedWithItsPicturesBetweenSpaces) {
     XImageRgb shot = xc.capture(w);
     int top = face_top(w), ink = 0;
     for (int y = top; y < top + 90 && y < shot.h; y++)
-        for (int x = 40; x < 130 && x < shot.w; x++) ink += shot.at(x, y) != shot.at(700, top + 400);
+        for (int x = 40; x < 130 && x < shot.w; x++)
+            ink += shot.at(x, y) != shot.at(700, top + 400);
     EXPECT_GT(ink, 200);
 
     // File > Save: the text filter is the first; Home picks it in the filter box.

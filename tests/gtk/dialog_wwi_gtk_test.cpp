@@ -48,12 +48,15 @@ GtkWidget *open_dialog() {
 // What the user does once the dialog is up, run from the main loop the dialog spins.
 void (*g_script)(GtkWidget *dialog) = nullptr;
 void run_when_open() {
-    g_timeout_add(100, [](gpointer) -> gboolean {
-        GtkWidget *d = open_dialog();
-        if (!d) return G_SOURCE_CONTINUE;
-        g_script(d);
-        return G_SOURCE_REMOVE;
-    }, nullptr);
+    g_timeout_add(
+        100,
+        [](gpointer) -> gboolean {
+            GtkWidget *d = open_dialog();
+            if (!d) return G_SOURCE_CONTINUE;
+            g_script(d);
+            return G_SOURCE_REMOVE;
+        },
+        nullptr);
 }
 
 std::vector<std::pair<std::vector<bool>, int>> g_updates;
@@ -77,15 +80,15 @@ class WwiDialogs : public ::testing::Test {
 };
 
 TEST_F(WwiDialogs, UpLowersTheIndexAndBoxesThatRedrawUpdate) {
-    IconOptionsRequest req{"Write with Icons",
-                           {{"Instructions on page", true, true},
-                            {"Core Only (NO Activity keys)", false, false}},
-                           1,
-                           record};
+    IconOptionsRequest req{
+        "Write with Icons",
+        {{"Instructions on page", true, true}, {"Core Only (NO Activity keys)", false, false}},
+        1,
+        record};
     g_script = [](GtkWidget *d) {
         GtkWidget *up = find_named(d, "size-up"), *down = find_named(d, "size-down");
         ASSERT_TRUE(up && down);
-        for (int i = 0; i < 3; i++) gtk_button_clicked(GTK_BUTTON(up));  // 1 -> 0, held at 0
+        for (int i = 0; i < 3; i++) gtk_button_clicked(GTK_BUTTON(up));     // 1 -> 0, held at 0
         for (int i = 0; i < 14; i++) gtk_button_clicked(GTK_BUTTON(down));  // held at 10
         gtk_button_clicked(GTK_BUTTON(up));                                 // 9
         std::vector<GtkWidget *> boxes;

@@ -1,8 +1,6 @@
 // Write with Icons: typing words into the display writes their key pictures behind them;
 // phrases, sequence choices, activity rows, plurals and the options dialog.
 
-#include "host/VocList_wwi.h"
-
 #include <cctype>
 #include <deque>
 #include <map>
@@ -13,6 +11,7 @@
 
 #include "access/qvt.h"
 #include "host/VocList.h"
+#include "host/VocList_wwi.h"
 #include "host/quorvel.h"
 #include "language/tutor.h"
 #include "platform/clipboard.h"
@@ -133,8 +132,7 @@ std::string fake_words(const uint8_t *msg) {
     return out;
 }
 
-const WwiLookups kFakes = {fake_lookup, fake_find,   fake_draw,
-                           fake_icons,  fake_report, fake_words};
+const WwiLookups kFakes = {fake_lookup, fake_find, fake_draw, fake_icons, fake_report, fake_words};
 
 // A sequence of core icons as word data.
 std::string core(std::initializer_list<int> icons) {
@@ -471,7 +469,8 @@ TEST_F(Wwi, RingReplacesResetsAndDropsTheOldest) {
         std::string w = st.word;
         c().select_all();
         c().clear();
-        vl_put_text((std::string(size_t(st.caret) - w.size(), ' ') + w.substr(0, w.size() - 1)).c_str());
+        vl_put_text(
+            (std::string(size_t(st.caret) - w.size(), ' ') + w.substr(0, w.size() - 1)).c_str());
         type(" ");
         WwiState s = wwi_state();
         ASSERT_EQ(s.ring_count, int(st.ring.size()));
@@ -527,7 +526,11 @@ TEST_F(Wwi, FollowUpFindsTheActivityOfTheCoreIcons) {
         {"area 2, one byte", {10}, "cat", {1}, {}, 1},
         {"area 2, two bytes", {11}, "cow", {7, 2}, {}, 70},
         {"area 6 without area 2", {12}, "hen", {}, {0, 5}, 5},
-        {"SET ACTIVITY, the last counts", {13}, "pig" + set_activity(1) + set_activity(6), {}, {},
+        {"SET ACTIVITY, the last counts",
+         {13},
+         "pig" + set_activity(1) + set_activity(6),
+         {},
+         {},
          6},
         {"no message of its own", {14}, "", {}, {0, 5}, -1},
     };
@@ -582,10 +585,21 @@ TEST_F(Wwi, ActivityKeysCompleteTheWordAndChain) {
     make(3, "More endings");
     store(COMM_AREA, Bytes{4}, "dog");
     store(SPELL_AREA, Bytes{'L', 4}, "\x02");
-    put_key(2, 0, 0, "\xA4" "?" + set_activity(3), "plural");  // 63 PLURAL
-    put_key(2, 0, 1, "\xA4" "7", "del");                       // 55 DELETE-CHARACTER
+    put_key(2, 0, 0,
+            "\xA4"
+            "?" +
+                set_activity(3),
+            "plural");  // 63 PLURAL
+    put_key(2, 0, 1,
+            "\xA4"
+            "7",
+            "del");  // 55 DELETE-CHARACTER
     put_key(3, 0, 0, "gy", "");
-    put_key(3, 0, 1, "\xA4" "8" "cat", "");  // 56 DELETE WORD, then a new word
+    put_key(3, 0, 1,
+            "\xA4"
+            "8"
+            "cat",
+            "");  // 56 DELETE WORD, then a new word
     g_links[2] = {{"plural", "", 0, 0}, {"del", "", 0, 1}};
     g_links[3] = {{"", "", 0, 0}, {"", "", 0, 1}};
     g_index["dog"] = core({4});
@@ -634,7 +648,8 @@ TEST_F(Wwi, OptionsShowSizesAndToggleOnlyWhatChanged) {
     EXPECT_FALSE(r.checks[3].redraws);
     EXPECT_TRUE(r.checks[5].on);
     EXPECT_EQ(r.index, 4);
-    EXPECT_EQ(dialogs.option_texts, (std::vector<std::string>{"21.08 mm - 1 x", "52.58 mm - 2 1/2 x"}));
+    EXPECT_EQ(dialogs.option_texts,
+              (std::vector<std::string>{"21.08 mm - 1 x", "52.58 mm - 2 1/2 x"}));
     EXPECT_EQ(dialogs.option_previews[1].w, 200);
     EXPECT_EQ(vl_icon_scale, 2.5);
     EXPECT_EQ(pref_show_key_bg_wwi(1), 0);  // Cancel stores nothing
