@@ -459,7 +459,8 @@ int wwi_type_char(int ch) {
     }
     std::string word = win.substr(size_t(start));
     if (word.empty() || word.size() >= kMaxWord) return 0;
-    // 5. Every ending character is a punctuation mark or blank, so it goes in as it is.
+    // 5. Every ending character is a punctuation mark or white space, so it goes in as it
+    // is (a line end has to stay one: it chooses the separator).
     word += char(ch);
     // 6.
     if (!it_search_db_ready()) return 0;
