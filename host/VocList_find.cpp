@@ -9,6 +9,7 @@
 
 #include "host/VocList.h"
 #include "host/VocList_text.h"
+#include "host/VocList_wwi.h"
 #include "host/quorvel.h"
 #include "language/tutor.h"
 #include "platform/dialog.h"
@@ -662,7 +663,10 @@ void vl_core_sequence_list(const std::string &labels, const std::string &codes, 
             if (began_core && reached_activity) vl_put_text(" Activity Key ");
         }
     }
-    if (wwi) return;
+    if (wwi) {
+        wwi_sequence_written(codes);  // the activity follow-up and the word's separator
+        return;
+    }
     vl_put_text("\r\n ");
     if (!text.empty())
         vl_put_text(text.c_str());

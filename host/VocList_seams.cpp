@@ -1,29 +1,15 @@
-// Seams until Play WAV File, Write with Icons and the vocabulary-building commands are
-// built: no recording list opens, typing goes to the display unchanged and no dump is
-// written or read.
+// Seams until Play WAV File and the vocabulary-building commands are built: no recording
+// list opens and no dump is written or read.
 
 #include <cstring>
 #include <string>
 
 #include "host/VocList.h"
+#include "host/VocList_text.h"
 #include "host/quorvel.h"
 #include "platform/msgbox.h"
 
 void vl_play_wav_dialog() {}
-
-int wwi_options_proc() {
-    return 0;
-}
-// Typed characters go to the display unchanged.
-int wwi_type_char(int ch) {
-    (void)ch;
-    return 0;
-}
-void wwi_reset() {}
-// Write with Icons keeps no current word yet.
-void wwi_set_current_word(const char *word) {
-    (void)word;
-}
 
 // No dump or export file is written or read.
 void vl_export_tutor(int kind) {

@@ -8,6 +8,41 @@
 
 #include "platform/richtext.h"
 
+// The icon options of Write with Icons: check boxes, a size index moved by two arrows (up
+// lowers it) with its read-only text, and a preview the owner draws for the current state.
+struct OptionCheck {
+    std::string label;
+    bool on;
+    bool redraws;  // a click updates the size text and the preview
+};
+struct IconOptionsRequest {
+    std::string title;
+    std::vector<OptionCheck> checks;
+    int index;  // 0..10
+    // The size text and the preview for the boxes' states and an index.
+    void (*update)(const std::vector<bool> &on, int index, std::string *size_text,
+                   RtPicture *preview);
+};
+
+// A list of icon sequences, each row its key pictures and texts at their own offsets.
+struct SequenceItem {
+    int x;
+    std::string text;  // empty: the picture
+    RtPicture picture;
+};
+struct SequenceChoiceRequest {
+    std::string title, prompt;
+    std::vector<std::vector<SequenceItem>> rows;
+    int row_height;
+};
+
+// A drop-down of texts beside a key picture; OK and a Cancel button of its own label.
+struct KeyChoiceRequest {
+    std::string title, cancel;
+    std::vector<std::string> items;  // the first one selected
+    RtPicture key;
+};
+
 // What the Find dialog hands over: FR_FINDNEXT with FR_DOWN, FR_WHOLEWORD, FR_MATCHCASE
 // and the text, or FR_DIALOGTERM when it ends (Cancel, Esc, closed).
 struct FindReply {
@@ -49,6 +84,13 @@ struct RationaleRequest {
 class DialogBackend {
   public:
     virtual ~DialogBackend() = default;
+    // Modal: 1 (OK) with *on and *index as the user left them, or 0 (Cancel, closed).
+    virtual int icon_options(const IconOptionsRequest &req, std::vector<bool> *on, int *index) = 0;
+    // Modal: the chosen row (OK or an activated row), or -1 (Cancel, closed); the first
+    // row is selected at first.
+    virtual int choose_sequence(const SequenceChoiceRequest &req) = 0;
+    // Modal: the selected item on OK (or an activated one), -1 on Cancel or closing.
+    virtual int choose_key(const KeyChoiceRequest &req) = 0;
     // Modal: answers 1 (OK) or 2 (Cancel, closed).
     virtual int welcome(const std::string &title, const std::string &heading,
                         const std::string &text) = 0;
@@ -83,6 +125,50 @@ DialogBackend *plat_dialogs();            // nullptr when none
 // the open Find dialog's receiver.
 class FakeDialogs : public DialogBackend {
   public:
+    // Each scripted step is shown to update first; then the answer with the last state.
+    int icon_options(const IconOptionsRequest &req, std::vector<bool> *on, int *index) override {
+        options.push_back(req);
+        std::vector<bool> state;
+        for (const OptionCheck &c : req.checks) state.push_back(c.on);
+        int at = req.index;
+        for (const auto &step : options_steps) {
+            if (!step.first.empty()) state = step.first;
+            if (step.second >= 0) at = step.second;
+            std::string text;
+            RtPicture pic;
+            if (req.update) req.update(state, at, &text, &pic);
+            option_texts.push_back(text);
+            option_previews.push_back(pic);
+        }
+        if (on) *on = state;
+        if (index) *index = at;
+        return options_answer;
+    }
+    int choose_sequence(const SequenceChoiceRequest &req) override {
+        sequences.push_back(req);
+        if (sequence_answers.empty()) return -1;
+        int r = sequence_answers.front();
+        sequence_answers.erase(sequence_answers.begin());
+        return r;
+    }
+    int choose_key(const KeyChoiceRequest &req) override {
+        keys.push_back(req);
+        if (key_answers.empty()) return -1;
+        int r = key_answers.front();
+        key_answers.erase(key_answers.begin());
+        return r;
+    }
+    std::vector<IconOptionsRequest> options;
+    // (box states or empty to keep them, index or -1 to keep it)
+    std::vector<std::pair<std::vector<bool>, int>> options_steps;
+    std::vector<std::string> option_texts;
+    std::vector<RtPicture> option_previews;
+    int options_answer = 0;
+    std::vector<SequenceChoiceRequest> sequences;
+    std::vector<int> sequence_answers;  // taken from the front; then Cancel
+    std::vector<KeyChoiceRequest> keys;
+    std::vector<int> key_answers;  // taken from the front; then Cancel
+
     int welcome(const std::string &title, const std::string &heading,
                 const std::string &text) override {
         welcomes.push_back({title, heading, text});

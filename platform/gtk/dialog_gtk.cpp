@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/dialog.h"
+#include "platform/gtk/dialog_wwi_gtk.h"
 #include "platform/gtk/richtext_gtk.h"
 #include "platform/text.h"
 #include "platform/window.h"
@@ -15,6 +16,18 @@ std::string U(const std::string &cp1252) {
 
 class GtkDialogs : public DialogBackend {
   public:
+    int icon_options(const IconOptionsRequest &req, std::vector<bool> *on, int *index) override {
+        if (plat_terminating()) return 0;
+        return gtk_icon_options(parent ? parent() : nullptr, req, on, index);
+    }
+    int choose_sequence(const SequenceChoiceRequest &req) override {
+        if (plat_terminating()) return -1;
+        return gtk_choose_sequence(parent ? parent() : nullptr, req);
+    }
+    int choose_key(const KeyChoiceRequest &req) override {
+        if (plat_terminating()) return -1;
+        return gtk_choose_key(parent ? parent() : nullptr, req);
+    }
     int welcome(const std::string &title, const std::string &heading,
                 const std::string &text) override;
     bool find_open(const FindRequest &req, void (*on_reply)(const FindReply &)) override;
