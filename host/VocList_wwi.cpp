@@ -114,6 +114,13 @@ const WwiLookups kReal = {vl_lookup_word,    wwi_find_sequences, vl_core_sequenc
                           vl_sequence_icons, vl_report_activity, vl_message_words};
 const WwiLookups *look = &kReal;
 
+// The look-up folds and trims its text in place; the caller's word stays as typed.
+int lookup(const std::string &text, int *len) {
+    std::vector<char> copy(text.begin(), text.end());
+    copy.push_back(0);
+    return look->lookup_word(copy.data(), 1, 0, len, 1);
+}
+
 void ring_clear() {
     for (int k = 0; k < kRingSize; k++) {
         s.ring[k].clear();
@@ -472,7 +479,7 @@ int wwi_type_char(int ch) {
         if (in_set(".,!?;:", ch)) ring_clear();
     } else {
         int len = 0;
-        if (look->lookup_word(word.c_str(), 1, 0, &len, 1))
+        if (lookup(word, &len))
             written = wwi_write_word(word.c_str(), nullptr, 0, s.caret);
         vl_word_data.clear();
         s.phrases = phrases;
@@ -531,7 +538,7 @@ int wwi_phrases(const char *word, int length, int end_of_line) {
     // 3.
     for (int k = 0; k < s.ring_count; k++, s.phrase_words--) {
         int len = 0;
-        if (look->lookup_word(phrase.c_str(), 1, 0, &len, 1)) {
+        if (lookup(phrase, &len)) {
             phrase.back() = ' ';
             s.word = phrase;
             int written = wwi_write_word(word, phrase.c_str(), s.ring_start[k], s.caret);

@@ -57,7 +57,7 @@ WwiState wwi_state();
 
 // The look-ups Write with Icons calls; tests give their own (null: the real ones).
 struct WwiLookups {
-    int (*lookup_word)(const char *text, int whole_word, int reserved, int *out_len, int for_wwi);
+    int (*lookup_word)(char *text, int whole_word, int reserved, int *out_len, int for_wwi);
     int (*find_sequences)(const uint8_t **data, const uint8_t *end, std::string *labels,
                           std::string *codes, const char *word, int for_wwi, int whole_word,
                           int match_case);

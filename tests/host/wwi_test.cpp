@@ -50,7 +50,7 @@ std::string lower_trimmed(std::string t) {
     return t;
 }
 
-int fake_lookup(const char *text, int, int, int *out_len, int for_wwi) {
+int fake_lookup(char *text, int, int, int *out_len, int for_wwi) {
     g_looked_up.push_back(text);
     if (for_wwi) wwi_set_current_word(text);
     auto it = g_index.find(lower_trimmed(text));
