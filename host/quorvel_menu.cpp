@@ -10,7 +10,6 @@ namespace {
 // Menu commands whose actions do not exist yet. They are shown grayed and do nothing, so
 // nothing pretends to work; each is taken off this list when its action is built.
 const int kNotBuilt[] = {
-    32707, 32708, 32709, 32710, 32711, 32712, 32713, 32714,                // Edit
     32706,                                                                 // Display
     32751, 32761, 32723, 32762, 32743, 32763,                              // Vocabulary
     32740, 32742, 32744, 32746, 32747, 32748, 32749, 32750, 32758, 32759,  // no menu row

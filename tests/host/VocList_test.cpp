@@ -376,7 +376,7 @@ TEST_F(VocDisplay, MenuStatesTable) {
         int on, read_only, in_menu;
         bool save, find, edit, capture, overlay, accel115;
     } cases[] = {
-        {"on", 1, 0, 0, true, false, false, false, false, true},
+        {"on", 1, 0, 0, true, true, false, false, false, true},
         {"read-only", 1, 1, 0, true, false, false, false, false, true},
         {"off", 0, 0, 0, false, false, false, true, true, false},
     };
@@ -387,7 +387,7 @@ TEST_F(VocDisplay, MenuStatesTable) {
         EXPECT_TRUE(win.enabled[32720]);
         EXPECT_EQ(win.enabled[32702], c.save);
         EXPECT_EQ(win.enabled[32703], c.save);
-        // The Edit commands are not built yet: they stay grayed in every state.
+        // Find Next belongs to a writable display, as the other Edit commands do.
         EXPECT_EQ(win.enabled[32714], c.find);
         EXPECT_EQ(win.popup_enabled[1], c.on && !c.read_only);
         EXPECT_EQ(win.enabled[32715], c.capture);

@@ -455,7 +455,7 @@ TEST(QuorvelMenu, MainMenuTable) {
         {40008, "&About Kelvador ZAVO...", false, true},
         {32752, "Dump &Word Prediction", false, true},
         {32700, "&New...\tCtrl+N", false, true},
-        {32711, "Cle&ar\tDel", true, false},
+        {32711, "Cle&ar\tDel", false, true},
         {32779, "&Overlay and Icon Index...", false, true},
         {32773, "Se&t...", false, true},
     };

@@ -327,7 +327,7 @@ TEST_F(Menus, DeviceItemsOfThePcMenusAreGrayedWhileADeviceMenuRuns) {
     vl_menu_enable_device_items();  // the main loop's next turn
     EXPECT_EQ(device_items(), "111");
     // Commands whose actions are not built stay grayed.
-    EXPECT_FALSE(win.enabled[32707]);
+    EXPECT_FALSE(win.enabled[32740]);
     EXPECT_TRUE(win.enabled[32718]);  // Memory Transfer is built: enabled again
     EXPECT_TRUE(win.enabled[32725]);  // Browse Icons is built: enabled again
 }
