@@ -176,9 +176,11 @@ void GtkRichText::on_insert_text(GtkTextBuffer *b, GtkTextIter *at, gchar *text,
     GtkRichText *s = static_cast<GtkRichText *>(self);
     std::string utf8(text, len < 0 ? strlen(text) : size_t(len));
     if (s->typing_ && s->hooks_.on_char) {
-        // Each typed character goes to the hook first, which may take it.
+        // Each typed character goes to the hook first, which may take it. What the hook
+        // puts itself is not typed: taken for typing, a space it writes would run it again.
         std::string kept;
         bool took = false;
+        s->typing_ = false;
         for (const char *p = utf8.c_str(); *p; p = g_utf8_next_char(p)) {
             gunichar c = g_utf8_get_char(p);
             int ch = c == '\n' ? 13 : (unsigned char)cp1252_of(c);
@@ -188,6 +190,7 @@ void GtkRichText::on_insert_text(GtkTextBuffer *b, GtkTextIter *at, gchar *text,
                 kept.append(p, size_t(g_utf8_next_char(p) - p));
             }
         }
+        s->typing_ = true;
         if (took) {
             g_signal_stop_emission_by_name(b, "insert-text");
             s->held_back_ += kept;

@@ -2,11 +2,14 @@
 // Vocabulary set-up for end-to-end tests of icon keys: the program's data folder loaded in
 // this process, icon-sequence entry, and keys that carry their own icons.
 
+#include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/path.h"
 #include "runtime/settings.h"
+#include "ui/iconpic.h"
 #include "vocabulary/dbase.h"
 #include "vocabulary/keytab.h"
 
@@ -30,4 +33,20 @@ inline int load_with_icon_keys(const std::string &data_folder, std::initializer_
     }
     db_tables_dirty = 1;
     return 1;
+}
+
+// The first count icon names of the library shipped in data_folder whose pictures the
+// device reads (after load_with_icon_keys has set the data folder).
+inline std::vector<std::string> library_icons(const std::string &data_folder, size_t count) {
+    std::vector<std::string> out;
+    for (const auto &e : std::filesystem::recursive_directory_iterator(data_folder + "/Icons")) {
+        std::string name = e.path().stem().string();
+        if (e.path().extension() != ".TVN" || name.size() > 8 ||
+            name.find('!') != std::string::npos)
+            continue;
+        std::vector<uint8_t> px(ICON_PIXELS_SIZE);
+        if (read_icon_file(icon_file_path(name.c_str()), px.data()) == 1) out.push_back(name);
+        if (out.size() == count) break;
+    }
+    return out;
 }

@@ -69,25 +69,10 @@ struct VocabReports : AppTest {
     }
 };
 
-// Two icon names of the shipped library, whose pictures the device finds.
-std::vector<std::string> library_icons(const std::string &data) {
-    std::vector<std::string> out;
-    for (const auto &e : fs::recursive_directory_iterator(data + "/Icons")) {
-        std::string name = e.path().stem().string();
-        if (e.path().extension() != ".TVN" || name.size() > 8 ||
-            name.find('!') != std::string::npos)
-            continue;
-        std::vector<uint8_t> px(ICON_PIXELS_SIZE);
-        if (read_icon_file(icon_file_path(name.c_str()), px.data()) == 1) out.push_back(name);
-        if (out.size() == 2) break;
-    }
-    return out;
-}
-
 TEST_F(VocabReports, KeyPopupSequenceReportF2SaveAndLookUp) {
     ASSERT_TRUE(run_and_close("/1.log")) << sb.read(sb.root() + "/1.log");
     ASSERT_EQ(load_with_icon_keys(sb.app_data(), {0, 1}), 1);
-    std::vector<std::string> icons = library_icons(sb.app_data());
+    std::vector<std::string> icons = library_icons(sb.app_data(), 2);
     ASSERT_EQ(icons.size(), 2u);
     for (int i = 0; i < 2; i++) {
         snprintf(reinterpret_cast<char *>(&icontab[i][ICONREC_NAME]), ICON_NAME_SIZE, "%s",

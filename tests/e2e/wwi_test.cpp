@@ -1,12 +1,16 @@
 // Write with Icons on the real window: F11, its options dialog, a typed word written with
 // its key pictures behind it, and the document saved as text.
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "host/Kbd_Olay.h"
 #include "tests/e2e/app_fixture.h"
 #include "tests/e2e/icon_keys_fixture.h"
 
@@ -14,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kDogIcon = 0x01;
+constexpr int kDogIcon = 0x01;  // on key B1
 
 struct WriteWithIcons : AppTest {
     // The search database of area 1 with one word, "dog", under the one-icon sequence of
@@ -50,6 +54,13 @@ TEST_F(WriteWithIcons, TypedWordIsSavedWithItsPicturesBetweenSpaces) {
     std::ofstream(sb.registry_file(), std::ios::app) << "\"ShowInstructions\"=hex:00\n";
     ASSERT_TRUE(run_and_close("/1.log")) << sb.read(sb.root() + "/1.log");
     ASSERT_EQ(load_with_icon_keys(sb.app_data(), {kDogIcon}), 1);
+    // A library picture for the icon: without one its name would be written instead.
+    std::vector<std::string> pictures = library_icons(sb.app_data(), 1);
+    ASSERT_EQ(pictures.size(), 1u);
+    snprintf(reinterpret_cast<char *>(&icontab[kDogIcon][ICONREC_NAME]), ICON_NAME_SIZE, "%s",
+             pictures[0].c_str());
+    snprintf(reinterpret_cast<char *>(&icontab[kDogIcon][ICONREC_FILE]), ICON_NAME_SIZE, "%s",
+             pictures[0].c_str());
     const uint8_t seq[] = {kDogIcon};
     db_delete(COMM_AREA, seq, 1);
     ASSERT_EQ(db_store(COMM_AREA, seq, 1, reinterpret_cast<const uint8_t *>("dog"), 3, nullptr,
@@ -58,6 +69,17 @@ TEST_F(WriteWithIcons, TypedWordIsSavedWithItsPicturesBetweenSpaces) {
     db_save_all(0, 0);
     db_free();
     write_search_db();
+    // The overlay's icon index gives the key its picture at start-up.
+    std::string overlay = sb.read(sb.app_data() + "/VOC/OVERLAY.1");
+    overlay.resize(strnlen(overlay.c_str(), overlay.size()));
+    while (!overlay.empty() && (overlay.back() == '\n' || overlay.back() == '\r'))
+        overlay.pop_back();
+    std::string index = sb.app_data() + "/" + olay_icon_index_name(overlay.c_str());
+    std::string lines = sb.read(index);
+    size_t b1 = lines.find("B1 ");
+    ASSERT_NE(b1, std::string::npos) << index;
+    lines.replace(b1, lines.find('\r', b1) - b1, "B1 " + pictures[0]);
+    { std::ofstream(index, std::ios::binary) << lines; }
 
     Process p;
     ASSERT_TRUE(start(p, "/2.log"));
@@ -86,7 +108,7 @@ TEST_F(WriteWithIcons, TypedWordIsSavedWithItsPicturesBetweenSpaces) {
     // File > Save: the text filter is the first; Home picks it in the filter box.
     xc.key(w, "s", {"Control_L"});
     unsigned long s = xc.find_window("Save Selection As", 5000);
-    ASSERT_NE(s, 0u);
+    ASSERT_NE(s, 0u) << sb.read(sb.root() + "/2.log");
     e2e_sleep_ms(800);
     // The dialog starts in the data folder; the filter gives the name its extension.
     type(s, "wwi");

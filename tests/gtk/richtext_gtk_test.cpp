@@ -26,6 +26,17 @@ bool typed(int ch) {
     return g_take_x && ch == 'x';
 }
 
+// A hook that takes a typed space and writes text with spaces and a picture in its place.
+RichText *g_view = nullptr;
+bool writes_for_space(int ch) {
+    g_typed.push_back(ch);
+    if (ch != ' ') return false;
+    g_view->replace_sel("  ");
+    g_view->insert_picture(RtPicture{2, 2, std::vector<uint32_t>(4, 0)});
+    g_view->replace_sel(" .");
+    return true;
+}
+
 RtPicture picture(int w, int h, uint32_t colour) {
     RtPicture p;
     p.w = w, p.h = h;
@@ -190,6 +201,30 @@ TEST_F(GtkView, TypedCharactersReachTheHookAndPastesDoNot) {
     pump();
     EXPECT_TRUE(g_typed.empty());
     EXPECT_EQ(c->text_range(0, -1), "a\npastedpasted");
+}
+
+TEST_F(GtkView, WhatTheHookWritesIsNotTyped) {
+    GtkWidget *view = the_view();
+    ASSERT_NE(view, nullptr);
+    RichTextHooks h;
+    h.on_char = writes_for_space;
+    c->set_hooks(h);
+    g_view = c;
+    gtk_window_present(GTK_WINDOW(gtk_widget_get_toplevel(view)));
+    pump();
+    gtk_widget_grab_focus(view);
+    pump();
+    send_key(view, GDK_KEY_a);
+    send_key(view, GDK_KEY_space);
+    send_key(view, GDK_KEY_b);
+    pump();
+    // Taken for typing, the hook's own spaces would run it again, without end.
+    EXPECT_EQ(g_typed, (std::vector<int>{'a', ' ', 'b'}));
+    EXPECT_EQ(c->text_range(0, -1), "a    .b");
+    long s, e;
+    c->get_sel(&s, &e);
+    EXPECT_EQ(s, 7);
+    g_view = nullptr;
 }
 
 TEST_F(GtkView, CaretKindsAndAPictureOnScreen) {
