@@ -3,6 +3,7 @@
 // Write with Icons, the vocabulary look-up and the vocabulary-building commands.
 
 #include <cstdint>
+#include <string>
 
 #include "platform/richtext.h"
 
@@ -159,6 +160,13 @@ void vl_load_all();
 void vl_load_speech_dictionary();
 
 // Vocabulary text dumps and loads; each ends with a message box of its own.
+// Appends a stored message (NUL-terminated) as dump text: characters as they are, function
+// items as «name(argument)». A text that reaches limit bytes is cut there, its last byte
+// becoming 0x85. The bytes appended.
+int vr_write_field(const uint8_t *msg, int limit, std::string &out);
+// Makes VocabReview (with the folders of the six user areas when it is new) and the
+// current user area's folder; true when that folder exists.
+bool vr_make_folders();
 void vr_dump_keys();
 void vr_load_keys();
 void vr_dump_icons();

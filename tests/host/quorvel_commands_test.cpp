@@ -258,8 +258,10 @@ TEST_F(Commands, ClearTakesTheNextCharacterAndWaitsForTheFindDialog) {
 TEST_F(Commands, DumpAllShowsEachDumpThenItsOwnMessage) {
     app_menu_command(32751);
     EXPECT_EQ(box_texts(),
-              (std::vector<std::string>{"Dump Icons failed!", "Dump Keys failed!",
-                                        "Dump Core Vocabulary failed!", "Dump Activities failed!",
+              (std::vector<std::string>{"Dump Icons complete!", "Dump Keys complete!",
+                                        "Dump Dynamic Activities complete!",
+                                        "Dump Core Vocabulary complete!",
+                                        "Dump Activities failed!  No Activities?",
                                         "Dump All complete."}));
     EXPECT_EQ(box.shown.back().caption, "Dump All");
 }
