@@ -22,3 +22,8 @@ int qvt_load_addon();
 // File-name entry on the device screen under the prompt, at most maxlen characters, repeated
 // until every character may stand in a file name; 1 when accepted, 0 when cancelled or empty.
 int qvt_spell_file_name(char *buf, int maxlen, int prompt_id);
+// Save of the entire device (area 0) or of one user area (1..6) into a .qvt file the user
+// names: 1 when a file was chosen and opened, else 0; the outcome is told by its message.
+int qvt_save(int area);
+// The transfer error of the last save or load: 0 none.
+int qvt_last_error();

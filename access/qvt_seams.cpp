@@ -17,3 +17,11 @@ int qvt_spell_file_name(char *buf, int, int) {
     if (buf) buf[0] = 0;
     return 0;
 }
+
+// Seams until the memory-transfer save is built: no file is chosen and no error is kept.
+int qvt_save(int) {
+    return 0;
+}
+int qvt_last_error() {
+    return 0;
+}

@@ -1,6 +1,6 @@
-// Seams until the reports, the key details, Write with Icons, the vocabulary look-up and
-// the vocabulary-building commands are built: no report or dialog runs, nothing is found,
-// typing goes to the display unchanged and no dump is written or read.
+// Seams until the reports, the key details, Write with Icons and the vocabulary look-up
+// are built: no report or dialog runs, nothing is found and typing goes to the display
+// unchanged.
 
 #include <cstring>
 #include <string>
@@ -19,7 +19,6 @@ void vl_activities_dialog(int command) {
 void vl_core_icons_dialog(int command) {
     (void)command;
 }
-void vl_play_wav_dialog() {}
 int vl_find_vocab_text(const char *text, int whole_word, int match_case) {
     (void)text, (void)whole_word, (void)match_case;
     return 0;
@@ -71,12 +70,3 @@ int wwi_type_char(int ch) {
     return 0;
 }
 void wwi_reset() {}
-
-// No dump or export file is written or read.
-void vl_export_tutor(int kind) {
-    (void)kind;
-}
-void vl_dump_speech_dictionary() {}
-void vl_view_dump_files_cmd() {}
-void vl_load_all() {}
-void vl_load_speech_dictionary() {}

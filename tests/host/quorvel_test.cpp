@@ -442,7 +442,7 @@ TEST(QuorvelMenu, MainMenuTable) {
         {32702, "&Save...\tCtrl+S", true, true},
         {32703, "Save &and Open...", true, true},
         {32720, "Return to &Emulator\tF2", true, true},
-        {32706, "Play &WAV File...", true, false},
+        {32706, "Play &WAV File...", true, true},
         {32790, "Turn &Activation Beeps On", false, true},
         {32737, "&Turn Welcome Message Off", false, true},
         {32726, "Turn &Vocabulary Output Labels Off", false, true},
