@@ -227,6 +227,20 @@ TEST_F(VocabBuild, LoadAllRebuildsTheAreaFromItsDumps) {
     EXPECT_EQ(act_build_enabled, 1);
 }
 
+TEST_F(VocabBuild, ViewDumpFilesOpensTheAreasDumpFolder) {
+    globals.Area.value = 3;
+    vl_view_dump_files_cmd();
+    globals.Area.value = 1;
+    ASSERT_EQ(files.open_requests.size(), 1u);
+    const OpenFileRequest &r = files.open_requests[0];
+    EXPECT_EQ(r.title, "Choose Vocabulary Dump file and drag it into an Excel spreadsheet");
+    ASSERT_EQ(r.filters.size(), 1u);
+    EXPECT_EQ(r.filters[0].name, "Vocab Dump Files (*.txt)");
+    EXPECT_EQ(r.filters[0].pattern, "*.txt");
+    EXPECT_EQ(r.start_folder, dir.path() + "/VocabReview/3");
+    EXPECT_TRUE(box.shown.empty());
+}
+
 TEST_F(VocabBuild, PlayWavFileListsTheRecordingsThatExist) {
     auto entry = [](int i, uint8_t code, const char *name) {
         vl_wav_list[i].code[0] = code;
