@@ -7,9 +7,8 @@
 #include <string>
 
 #include "platform/file.h"
-#include "runtime/crt.h"
-
 #include "platform/richtext.h"
+#include "runtime/crt.h"
 
 class Notice;
 class SaveUnder;

@@ -136,7 +136,8 @@ void vl_dump_speech_dictionary() {
         for (const std::vector<uint8_t> &key : keys_with(DICT_AREA, uint8_t(first))) {
             ASSERT_TEXT(key.size() < 34, "slen < 34");
             uint8_t *buf = nullptr;
-            int n = db_read(DICT_AREA, key.data(), int(key.size()), &buf, nullptr, nullptr, nullptr);
+            int n =
+                db_read(DICT_AREA, key.data(), int(key.size()), &buf, nullptr, nullptr, nullptr);
             if (n > 0 && buf) {
                 text.append(key.begin(), key.end());
                 text += '\t';
@@ -233,7 +234,7 @@ void vl_export_tutor(int kind) {
         return;
     }
     if (kind == 2) {
-        if (!it_search_db_ready()) it_rebuild_search_db();
+        if (!it_is_search_db) it_rebuild_search_db();
     } else if (it_is_search_db) {
         it_rebuild_tutor();
     }
@@ -242,8 +243,8 @@ void vl_export_tutor(int kind) {
     const uint8_t *p = ITAreaStart;
     const uint8_t *end = EndOfIT;
     while (p && p + 6 <= end && p[0] == DB_GROUP_MARK) {
-        uint32_t dist = uint32_t(p[2]) | uint32_t(p[3]) << 8 | uint32_t(p[4]) << 16 |
-                        uint32_t(p[5]) << 24;
+        uint32_t dist =
+            uint32_t(p[2]) | uint32_t(p[3]) << 8 | uint32_t(p[4]) << 16 | uint32_t(p[5]) << 24;
         const uint8_t *next = p + dist;
         if (dist < 6 || next > end) break;  // a broken link ends the walk
         const uint8_t *r = p + 6;
@@ -279,9 +280,10 @@ void vl_export_tutor(int kind) {
 
 void vl_load_all() {
     int area = int(globals.Area.value);
-    int r = app_message_box("QVT vocabulary before LOAD ALL?\nYES to QVT;\nNO to continue LOAD ALL "
-                            "with NO QVT;\nCANCEL to QUIT LOAD ALL",
-                            "Load All", PMB_YESNOCANCEL);
+    int r = app_message_box(
+        "QVT vocabulary before LOAD ALL?\nYES to QVT;\nNO to continue LOAD ALL "
+        "with NO QVT;\nCANCEL to QUIT LOAD ALL",
+        "Load All", PMB_YESNOCANCEL);
     if (r == IDCANCEL) return;
     // Without a backup written whole, nothing is erased.
     if (r == IDYES && (!qvt_save(area) || qvt_last_error() != 0)) return;

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
-#include <vector>
 
 #include "host/Kbd_Olay.h"
 #include "host/VocList.h"
@@ -232,7 +232,8 @@ int store_long(uint8_t prefix, int k, const std::string &text) {
     std::vector<uint8_t> msg;
     if (!to_message(text, &msg)) return 0;
     uint8_t key[2] = {prefix, uint8_t(k)};
-    int r = act_replace_record(SPELL_AREA, key, 2, msg.data(), int(msg.size()), nullptr, nullptr, 0);
+    int r =
+        act_replace_record(SPELL_AREA, key, 2, msg.data(), int(msg.size()), nullptr, nullptr, 0);
     return r == DB_OK ? 1 : -1;
 }
 
@@ -417,8 +418,9 @@ void vr_load_keys() {
 void vr_dump_icons() {
     const char *caption = "Dump Icons";
     Dump d, dep;
-    d.add("ICON #\tICON NAME\tFILE NAME\tKEY #\tONE SHOT(T/F)\tDEP TARGET(T/F)\tDEP ICON(T/F)\t "
-          "DEPENDS ON(ICON #)\r\n");
+    d.add(
+        "ICON #\tICON NAME\tFILE NAME\tKEY #\tONE SHOT(T/F)\tDEP TARGET(T/F)\tDEP ICON(T/F)\t "
+        "DEPENDS ON(ICON #)\r\n");
     dep.add("MACRO\tICON #\tICON NAME\tDEPENDENT #\tDEPENDENT NAME\r\n");
     for (int i = 0; i < N_ICONS; i++) {
         const uint8_t *r = icontab[i];
@@ -562,8 +564,9 @@ void vr_load_core_vocab() {
             ignored = true;
             continue;
         }
-        int r = act_replace_record(COMM_AREA, key.data(), int(key.size()), msg.data(),
-                                   int(msg.size()), nullptr, nullptr, flag.size() && flag[0] == '1');
+        int r =
+            act_replace_record(COMM_AREA, key.data(), int(key.size()), msg.data(), int(msg.size()),
+                               nullptr, nullptr, flag.size() && flag[0] == '1');
         if (r == DB_NO_MEMORY) {
             ignored = full = true;
             break;
@@ -608,8 +611,9 @@ void vr_dump_activities() {
         return;
     }
     Dump d;
-    d.add("DATA\tINDEX\tACTIVITY ID\tACTIVITY LABEL\tACTIVITY ICON\tACTIVE(T/F)\tROW\tKEY\tKEY "
-          "LABEL\tKEY ICON\tDIGITIZED(T/F)\r\n");
+    d.add(
+        "DATA\tINDEX\tACTIVITY ID\tACTIVITY LABEL\tACTIVITY ICON\tACTIVE(T/F)\tROW\tKEY\tKEY "
+        "LABEL\tKEY ICON\tDIGITIZED(T/F)\r\n");
     int index = 0;
     for (int pos = NumberOfActivities() - 1; pos >= 0; pos--) {
         int a = act_at_position(pos);
@@ -624,8 +628,8 @@ void vr_dump_activities() {
         int frames = act_frame_count(a);
         for (int f = 0; f < frames && f < MAX_FRAMES; f++)
             for (int k = 0; k < KEYS_PER_FRAME; k++) {
-                Record r = read_record(ACT_AREA, {uint8_t(a >> 8), uint8_t(a & 0xFF), uint8_t(f),
-                                                  uint8_t(k)});
+                Record r = read_record(
+                    ACT_AREA, {uint8_t(a >> 8), uint8_t(a & 0xFF), uint8_t(f), uint8_t(k)});
                 field(r.msg, kFieldLimit, d.text);
                 snprintf(line, sizeof line, "\t%d\t%d\t\t\t\t%d\t%d\t%s\t%s\t%d\r\n", ++index, a,
                          f + 1, k + 1, r.label, r.icon, r.flag ? 1 : 0);
@@ -691,8 +695,8 @@ void vr_load_activities() {
         if (l.at(0).empty()) continue;
         std::string label = cut(l.at(8), DB_MAX_LABEL), icon = cut(l.at(9), DB_MAX_ICON_NAME);
         uint8_t key[4] = {uint8_t(id >> 8), uint8_t(id & 0xFF), uint8_t(row - 1), uint8_t(k - 1)};
-        int r = db_store(ACT_AREA, key, 4, msg.data(), int(msg.size()), label.c_str(), icon.c_str(),
-                         0);
+        int r =
+            db_store(ACT_AREA, key, 4, msg.data(), int(msg.size()), label.c_str(), icon.c_str(), 0);
         if (r == DB_NO_MEMORY) {
             ignored = true;
             break;
@@ -715,8 +719,9 @@ void vr_load_activities() {
 void vr_dump_dyn_activities() {
     const char *caption = "Dump Dynamic Activities";
     Dump d;
-    d.add("ACTIVITY ID\tACTIVITY LABEL\tICON NAME\tICON NAME\tICON NAME\tICON NAME\tICON "
-          "NAME\r\n");
+    d.add(
+        "ACTIVITY ID\tACTIVITY LABEL\tICON NAME\tICON NAME\tICON NAME\tICON NAME\tICON "
+        "NAME\r\n");
     for (const std::vector<uint8_t> &key : keys_with(ACT_AREA, 'L')) {
         Record r = read_record(ACT_AREA, key);
         if (r.msg.size() != 2) continue;
@@ -755,7 +760,8 @@ void vr_load_dyn_activities() {
             continue;
         }
         uint8_t msg[2] = {uint8_t(id >> 8), uint8_t(id & 0xFF)};
-        int r = act_replace_record(ACT_AREA, key.data(), int(key.size()), msg, 2, nullptr, nullptr, 0);
+        int r =
+            act_replace_record(ACT_AREA, key.data(), int(key.size()), msg, 2, nullptr, nullptr, 0);
         if (r == DB_NO_MEMORY) {
             ignored = true;
             break;

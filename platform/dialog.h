@@ -41,7 +41,14 @@ struct PlayListRequest {
     std::vector<uint32_t> play_picture, stop_picture;
 };
 // Its controls, by their ids.
-enum { PL_OK = 1, PL_CANCEL = 2, PL_LIST = 32765, PL_PLAY = 32766, PL_STOP = 32767, PL_SAVE_AS = 32768 };
+enum {
+    PL_OK = 1,
+    PL_CANCEL = 2,
+    PL_LIST = 32765,
+    PL_PLAY = 32766,
+    PL_STOP = 32767,
+    PL_SAVE_AS = 32768
+};
 // What it hands its procedure: PL_INIT once, PL_SELECT with the new row, PL_ACTIVATE with a
 // double-clicked row, PL_COMMAND with a button's id (PL_CANCEL also for Esc and closing),
 // PL_TICK every 100 ms.
@@ -75,9 +82,7 @@ class DialogBackend {
     // Modal: texts one below the other, and OK.
     virtual void info(const std::string &title, const std::vector<std::string> &texts) = 0;
     // Modal: runs until the procedure ends it. Without a back end that can show it, nothing.
-    virtual void play_list(const PlayListRequest &req, PlayListProc proc) {
-        (void)req, (void)proc;
-    }
+    virtual void play_list(const PlayListRequest &req, PlayListProc proc) { (void)req, (void)proc; }
 };
 
 void plat_set_dialogs(DialogBackend *b);  // nullptr: none

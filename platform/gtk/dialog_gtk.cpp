@@ -282,20 +282,23 @@ void GtkDialogs::play_list(const PlayListRequest &req, PlayListProc proc) {
                          if (!s->ended) s->proc(*s, PL_SELECT, s->selected());
                      }),
                      &pl);
-    g_signal_connect(pl.view, "row-activated",
-                     G_CALLBACK(+[](GtkTreeView *, GtkTreePath *path, GtkTreeViewColumn *,
-                                    gpointer p) {
-                         GtkPlayList *s = static_cast<GtkPlayList *>(p);
-                         if (!s->ended) s->proc(*s, PL_ACTIVATE, gtk_tree_path_get_indices(path)[0]);
-                     }),
-                     &pl);
+    g_signal_connect(
+        pl.view, "row-activated",
+        G_CALLBACK(+[](GtkTreeView *, GtkTreePath *path, GtkTreeViewColumn *, gpointer p) {
+            GtkPlayList *s = static_cast<GtkPlayList *>(p);
+            if (!s->ended) s->proc(*s, PL_ACTIVATE, gtk_tree_path_get_indices(path)[0]);
+        }),
+        &pl);
     gtk_widget_show_all(area);
     proc(pl, PL_INIT, 0);
-    guint timer = g_timeout_add(100, +[](gpointer p) -> gboolean {
-        GtkPlayList *s = static_cast<GtkPlayList *>(p);
-        if (!s->ended) s->proc(*s, PL_TICK, 0);
-        return G_SOURCE_CONTINUE;
-    }, &pl);
+    guint timer = g_timeout_add(
+        100,
+        +[](gpointer p) -> gboolean {
+            GtkPlayList *s = static_cast<GtkPlayList *>(p);
+            if (!s->ended) s->proc(*s, PL_TICK, 0);
+            return G_SOURCE_CONTINUE;
+        },
+        &pl);
     while (!pl.ended && !plat_terminating()) {
         int r = gtk_dialog_run(GTK_DIALOG(d));
         proc(pl, PL_COMMAND, r > 0 ? r : PL_CANCEL);

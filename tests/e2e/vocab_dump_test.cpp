@@ -24,8 +24,8 @@ int key_y(int k) {
     return 264 + 39 * (k >> 4) + 20;
 }
 
-const char *const kFiles[] = {"KEYTAB.txt",    "ICONTAB.txt",      "DepIcons.txt",
-                              "CoreVocab.txt", "DepSeq.txt",       "ActivitiesVocab.txt",
+const char *const kFiles[] = {"KEYTAB.txt",      "ICONTAB.txt", "DepIcons.txt",
+                              "CoreVocab.txt",   "DepSeq.txt",  "ActivitiesVocab.txt",
                               "DynActsVocab.txt"};
 
 struct VocabDumps : AppTest {
@@ -130,7 +130,9 @@ TEST_F(VocabDumps, DumpAllLoadAllAndARestartKeepTheArea) {
         EXPECT_FALSE(first[i].empty()) << kFiles[i];
     }
     EXPECT_NE(first[3].find("Hello there\t"), std::string::npos);
-    EXPECT_NE(first[3].find("more \xAB" "MORE-ITEMS\xBB items\t"), std::string::npos);
+    EXPECT_NE(first[3].find("more \xAB"
+                            "MORE-ITEMS\xBB items\t"),
+              std::string::npos);
     EXPECT_NE(first[0].find("\t254\tlong assignment\t"), std::string::npos);
     EXPECT_NE(first[5].find("in the activity\t"), std::string::npos);
     EXPECT_NE(first[6].find("3000\tFixture\t"), std::string::npos);

@@ -86,7 +86,8 @@ TEST_F(VocabBuild, DumpFileAndItsNameFile) {
     }
     EXPECT_TRUE(dir.exists("VocabReview/1/DECTALK.txt"));
     EXPECT_FALSE(dir.exists("VocabReview/2"));
-    EXPECT_EQ(dir.read("VocabReview/1/DECTALKfilename.txt"), dir.path() + "/VocabReview/1/DECTALK.txt");
+    EXPECT_EQ(dir.read("VocabReview/1/DECTALKfilename.txt"),
+              dir.path() + "/VocabReview/1/DECTALK.txt");
     HFILE_T h = vocabreview_open("DECTALK");
     ASSERT_NE(h, CRT_INVALID_HANDLE);
     char line[16];
@@ -105,12 +106,16 @@ TEST_F(VocabBuild, SpeechDictionaryDumpAndLoad) {
     word("Apple", "apl");
     word("zebra", "zeebra");
     word("9lives", "nine lives");
-    word("\xFE" "x", "thorn");
+    word(
+        "\xFE"
+        "x",
+        "thorn");
     vl_dump_speech_dictionary();
     EXPECT_EQ(last_box(), "Dump Speech Dictionary complete!");
     EXPECT_EQ(box.shown.back().caption, "Dump Speech Dictionary");
     EXPECT_EQ(dir.read("VocabReview/1/DECTALK.txt"),
-              "Apple\tapl\r\nzebra\tzeebra\r\n\xFE" "x\tthorn\r\n");
+              "Apple\tapl\r\nzebra\tzeebra\r\n\xFE"
+              "x\tthorn\r\n");
 
     // Identity for 'A'..254, and the digit-initial word survives.
     db_delete(DICT_AREA, reinterpret_cast<const uint8_t *>("zebra"), 5);
@@ -146,8 +151,9 @@ TEST_F(VocabBuild, ExportLinesOfTheWordSearchImage) {
         if (i) many.push_back(255);
         many.push_back(8);
     }
-    ASSERT_EQ(it_add_word(reinterpret_cast<const uint8_t *>("\xAB" "dog\xBB"), 5, many.data(),
-                          int(many.size())),
+    ASSERT_EQ(it_add_word(reinterpret_cast<const uint8_t *>("\xAB"
+                                                            "dog\xBB"),
+                          5, many.data(), int(many.size())),
               1);
     vl_export_tutor(1);
     EXPECT_EQ(last_box(), "Export Icon Tutor complete!");
@@ -267,8 +273,11 @@ TEST_F(VocabBuild, PlayWavFileListsTheRecordingsThatExist) {
     std::string out = dir.path() + "/out.wav";
     dir.write("out.wav", "old");
     files.answers = {out};
-    dialogs.play_events = {{PL_SELECT, 1}, {PL_COMMAND, PL_PLAY}, {PL_COMMAND, PL_STOP},
-                           {PL_COMMAND, PL_SAVE_AS}, {PL_COMMAND, PL_OK}};
+    dialogs.play_events = {{PL_SELECT, 1},
+                           {PL_COMMAND, PL_PLAY},
+                           {PL_COMMAND, PL_STOP},
+                           {PL_COMMAND, PL_SAVE_AS},
+                           {PL_COMMAND, PL_OK}};
     // After each tick the buttons follow the speech: Play while nothing is spoken.
     int ticks = 0;
     dialogs.on_play_event = [&](FakeDialogs::FakePlayList &d, int) {

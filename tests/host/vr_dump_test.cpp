@@ -85,8 +85,7 @@ struct VocabDump : UserAreas {
         ASSERT_EQ(act_write_header(11, 0x0100, "Hidden", "I8"), DB_OK);
         ASSERT_EQ(store(ACT_AREA, Bytes{0, 10, 0, 0}, "first key", "one", "I1"), DB_OK);
         ASSERT_EQ(store(ACT_AREA, Bytes{0, 10, 0, 2}, "said", "rec", "I2", 1), DB_OK);
-        ASSERT_EQ(store(ACT_AREA, Bytes{0, 11, 0, 1}, std::string(600, 'x'), "long", "I3"),
-                  DB_OK);
+        ASSERT_EQ(store(ACT_AREA, Bytes{0, 11, 0, 1}, std::string(600, 'x'), "long", "I3"), DB_OK);
         ASSERT_EQ(store(ACT_AREA, Bytes{'L', 6, 7}, std::string("\x00\x0A", 2)), DB_OK);
         ASSERT_EQ(store(ACT_AREA, Bytes{'L', 9}, std::string("\x0F\x9F", 2)), DB_OK);  // 3999
     }
@@ -101,10 +100,10 @@ struct VocabDump : UserAreas {
 TEST_F(VocabDump, EveryLineFormOfTheSevenFiles) {
     fixture();
     dump_all();
-    EXPECT_EQ(last_boxes(5), (std::vector<std::string>{"Dump Icons complete!", "Dump Keys complete!",
-                                                       "Dump Dynamic Activities complete!",
-                                                       "Dump Core Vocabulary complete!",
-                                                       "Dump Activities complete!"}));
+    EXPECT_EQ(last_boxes(5), (std::vector<std::string>{
+                                 "Dump Icons complete!", "Dump Keys complete!",
+                                 "Dump Dynamic Activities complete!",
+                                 "Dump Core Vocabulary complete!", "Dump Activities complete!"}));
     struct Case {
         const char *file;
         size_t line;
@@ -196,11 +195,10 @@ TEST_F(VocabDump, EveryFileComesBackWithTheSameBytes) {
     vr_load_icons();
     vr_load_activities();
     vr_load_core_vocab();
-    EXPECT_EQ(last_boxes(5), (std::vector<std::string>{"Load Core Keys complete!",
-                                                       "Load Core Icons complete!",
-                                                       "Load Activities complete!",
-                                                       "Load Dynamic Activities complete!",
-                                                       "Load Core Vocabulary complete!"}));
+    EXPECT_EQ(last_boxes(5), (std::vector<std::string>{
+                                 "Load Core Keys complete!", "Load Core Icons complete!",
+                                 "Load Activities complete!", "Load Dynamic Activities complete!",
+                                 "Load Core Vocabulary complete!"}));
     EXPECT_EQ(memcmp(keys_before, keytab, sizeof keytab), 0);
     EXPECT_EQ(read(SPELL_AREA, Bytes{0, 1}), "go " + A4 + char(44) + " now");
     EXPECT_EQ(read(SPELL_AREA, Bytes{0, 5}), std::string(8000, 'L'));
@@ -281,8 +279,7 @@ TEST_F(VocabDump, IconAndDynamicLinesFromOutside) {
     EXPECT_EQ(icontab[3][ICONREC_NAME], 0);
 
     // A name that matches no icon leaves 0 in its key position; names match without case.
-    put_file("DynActsVocab.txt",
-             "h\r\n12\tany\tlongerna\tnone\r\n4000\tx\tI1\r\n13\tx\r\n");
+    put_file("DynActsVocab.txt", "h\r\n12\tany\tlongerna\tnone\r\n4000\tx\tI1\r\n13\tx\r\n");
     vr_load_dyn_activities();
     EXPECT_EQ(last_box(), "Load Dynamic Activities failed!");
     EXPECT_EQ(read(ACT_AREA, Bytes{'L', 2, 0}), std::string("\x00\x0C", 2));
@@ -295,9 +292,9 @@ TEST_F(VocabDump, AFullAreaEndsTheLoadAndKeepsTheOldRecord) {
     // Fill the block so that only a small record still fits.
     int n = 0;
     for (; db_block_room(COMM_AREA) > 9000; n++)
-        ASSERT_EQ(store(NB_AREA, Bytes{uint8_t(n >> 8), uint8_t(n & 0xFF), 1},
-                        std::string(8000, 'f')),
-                  DB_OK);
+        ASSERT_EQ(
+            store(NB_AREA, Bytes{uint8_t(n >> 8), uint8_t(n & 0xFF), 1}, std::string(8000, 'f')),
+            DB_OK);
     vr_load_core_vocab();
     EXPECT_EQ(box.shown[box.shown.size() - 1].text, "Load Core Vocabulary failed!");
     EXPECT_EQ(read(COMM_AREA, Bytes{7}), "new");
