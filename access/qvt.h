@@ -40,3 +40,4 @@ int qvt_load_addon();
 // File-name entry on the device screen under the prompt, at most maxlen characters, repeated
 // until every character may stand in a file name; 1 when accepted, 0 when cancelled or empty.
 int qvt_spell_file_name(char *buf, int maxlen, int prompt_id);
+

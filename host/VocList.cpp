@@ -66,11 +66,6 @@ constexpr int kOverlayW = 702, kOverlayH = 299;
 constexpr unsigned XK_Escape = 0xff1b, XK_F6 = 0xffc3, XK_F7 = 0xffc4, XK_F8 = 0xffc5,
                    XK_F9 = 0xffc6, XK_F11 = 0xffc8;
 
-// A command whose action is not built yet stays grayed.
-void enable_command(int id) {
-    plat_menu_enable(id, app_command_built(id));
-}
-
 unsigned keyboard_size_code() {
     return status.get(9, 0, 2);
 }
@@ -543,24 +538,24 @@ void vl_menu_enable_device_items() {
     if (in_menu) return;
     bool shown = vl_is_up();
     if (!shown) plat_menu_enable_subpopup(kMenuTools, kToolsOverlay, true);
-    for (int id : {kUserArea, kTransfer, kBrowseIcons}) enable_command(id);
+    for (int id : {kUserArea, kTransfer, kBrowseIcons}) plat_menu_enable(id, true);
     plat_menu_enable_popup(kMenuVocabulary, true);
-    if (!shown) enable_command(kSetupKey);
+    if (!shown) plat_menu_enable(kSetupKey, true);
 }
 
 void vl_menu_set_display_mode(int on) {
-    enable_command(32720);
-    for (int id : {32702, 32703}) plat_menu_enable(id, on && app_command_built(id));
+    plat_menu_enable(32720, true);
+    for (int id : {32702, 32703}) plat_menu_enable(id, on);
     for (int id : {32715, 40005, 40004, 40006}) {
         if (on)
             plat_menu_enable(id, false);
         else
-            enable_command(id);
+            plat_menu_enable(id, true);
     }
     plat_menu_enable_subpopup(kMenuTools, kToolsOverlay, !on);
     plat_accel_set(app_accel_table(on ? 115 : 114));
     // Editing belongs to a writable display.
     bool edit = on && !vl_read_only;
     plat_menu_enable_popup(kMenuEdit, edit);
-    for (int id = 32707; id <= 32714; id++) plat_menu_enable(id, edit && app_command_built(id));
+    for (int id = 32707; id <= 32714; id++) plat_menu_enable(id, edit);
 }

@@ -3,10 +3,13 @@
 // Write with Icons, the vocabulary look-up and the vocabulary-building commands.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/file.h"
 #include "platform/richtext.h"
+#include "runtime/crt.h"
 
 class Notice;
 class SaveUnder;
@@ -235,13 +238,39 @@ int wwi_options_proc();
 void wwi_reset();
 
 // Vocabulary-building commands.
+// Kind 1 the Icon Tutor index, 2 the search database, as text.
 void vl_export_tutor(int kind);
+// Appends the item texts of a word's sequences (the word-search data), each after a TAB;
+// a sequence that gives no text adds nothing, and the first one that would pass limit
+// characters (with its TAB and one more) ends them. The bytes appended.
+int vl_export_items(const uint8_t *data, int len, std::string &out, int limit);
 void vl_dump_speech_dictionary();
-void vl_view_dump_files_cmd();
-void vl_load_all();
 void vl_load_speech_dictionary();
+void vl_view_dump_files_cmd();
+void vl_view_dump_files(int area);
+// Rebuilds the current user area from its dumps, after two questions.
+void vl_load_all();
+// Save As of Play WAV File: copies the entry's recording to a file the user names.
+void vl_save_wav(int entry);
+class PlayListDialog;
+void vl_play_wav_proc(PlayListDialog &dialog, int event, int param);
+// The dump N of the current user area, VocabReview\<area>\N.txt, made for writing (with the
+// folders), and N "filename.txt" beside it holding its host path; null when the dump cannot
+// be made. The dump appears when the file is committed.
+std::unique_ptr<AtomicFile> vocabreview_create(const char *name);
+// The dump that N "filename.txt" names, open for reading, or CRT_INVALID_HANDLE.
+HFILE_T vocabreview_open(const char *name);
+// The local time as "YYYYMMDDhhmmss" in buf (15 bytes); buf.
+char *vl_time_stamp(char *buf);
 
 // Vocabulary text dumps and loads; each ends with a message box of its own.
+// Appends a stored message (NUL-terminated) as dump text: characters as they are, function
+// items as «name(argument)». A text that reaches limit bytes is cut there, its last byte
+// becoming 0x85. The bytes appended.
+int vr_write_field(const uint8_t *msg, int limit, std::string &out);
+// Makes VocabReview (with the folders of the six user areas when it is new) and the
+// current user area's folder; true when that folder exists.
+bool vr_make_folders();
 void vr_dump_keys();
 void vr_load_keys();
 void vr_dump_icons();

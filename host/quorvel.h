@@ -35,8 +35,6 @@ std::string app_class_name();
 // face) and 115 (Vocabulary Display); an unknown table id gives an empty table.
 const std::vector<MenuRow> &app_main_menu();
 const std::vector<Accel> &app_accel_table(int resource_id);
-// False for the menu commands whose actions do not exist yet: they stay grayed.
-bool app_command_built(int id);
 
 // Carries out menu command id (32700..32790); other ids do nothing.
 void app_menu_command(int id);

@@ -1,20 +1,8 @@
 // The main menu (resource 112) and the accelerator tables 114 and 115.
 
-#include <algorithm>
-#include <iterator>
-
 #include "host/quorvel.h"
 
 namespace {
-
-// Menu commands whose actions do not exist yet. They are shown grayed and do nothing, so
-// nothing pretends to work; each is taken off this list when its action is built.
-const int kNotBuilt[] = {
-    32706,                                                                 // Display
-    32751, 32761, 32723, 32762, 32743, 32763,                              // Vocabulary
-    32740, 32742, 32744, 32746, 32747, 32748, 32749, 32750, 32758, 32759,  // no menu row
-    32760,
-};
 
 using K = MenuRow::Kind;
 MenuRow cmd(int id, const char *label, bool grayed = false) {
@@ -159,18 +147,8 @@ const std::vector<Accel> kAccel115 = {
 
 }  // namespace
 
-bool app_command_built(int id) {
-    return std::find(std::begin(kNotBuilt), std::end(kNotBuilt), id) == std::end(kNotBuilt);
-}
-
 const std::vector<MenuRow> &app_main_menu() {
-    static const std::vector<MenuRow> menu = [] {
-        std::vector<MenuRow> rows = kMenu112;
-        for (MenuRow &r : rows)
-            if (r.kind == MenuRow::Command && !app_command_built(r.id)) r.grayed = true;
-        return rows;
-    }();
-    return menu;
+    return kMenu112;
 }
 
 const std::vector<Accel> &app_accel_table(int resource_id) {

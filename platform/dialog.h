@@ -3,6 +3,9 @@
 // Windows-1252. The GTK back end shows them over the main window; without a back end (no
 // display) the Welcome dialog answers Cancel and the Find dialog does not open.
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,6 +83,37 @@ struct RationaleRequest {
     std::string facts, text;
     int max_len;
 };
+// The list of recordings with Play and Stop (pictures), Save As and OK buttons. The rows are
+// Windows-1252; the pictures 0xRRGGBB, top row first.
+struct PlayListRequest {
+    std::string title, list_label;
+    std::vector<std::string> rows;
+    int picture_w = 0, picture_h = 0;
+    std::vector<uint32_t> play_picture, stop_picture;
+};
+// Its controls, by their ids.
+enum {
+    PL_OK = 1,
+    PL_CANCEL = 2,
+    PL_LIST = 32765,
+    PL_PLAY = 32766,
+    PL_STOP = 32767,
+    PL_SAVE_AS = 32768
+};
+// What it hands its procedure: PL_INIT once, PL_SELECT with the new row, PL_ACTIVATE with a
+// double-clicked row, PL_COMMAND with a button's id (PL_CANCEL also for Esc and closing),
+// PL_TICK every 100 ms.
+enum { PL_INIT, PL_SELECT, PL_ACTIVATE, PL_COMMAND, PL_TICK };
+class PlayListDialog {
+  public:
+    virtual ~PlayListDialog() = default;
+    virtual void enable(int id, bool on) = 0;
+    virtual bool enabled(int id) const = 0;
+    virtual int selected() const = 0;  // -1 none
+    virtual void select(int row) = 0;
+    virtual void end() = 0;
+};
+using PlayListProc = void (*)(PlayListDialog &dialog, int event, int param);
 
 class DialogBackend {
   public:
@@ -116,6 +150,8 @@ class DialogBackend {
     // Modal: Save answers 1 after on_save ran with the text (both buttons insensitive
     // meanwhile); Cancel or closing answers 2.
     virtual int rationale(const RationaleRequest &req, void (*on_save)(const std::string &)) = 0;
+    // Modal: runs until the procedure ends it. Without a back end that can show it, nothing.
+    virtual void play_list(const PlayListRequest &req, PlayListProc proc) { (void)req, (void)proc; }
 };
 
 void plat_set_dialogs(DialogBackend *b);  // nullptr: none
@@ -215,6 +251,35 @@ class FakeDialogs : public DialogBackend {
         if (on_save) on_save(rationale_text);
         return 1;
     }
+    // Runs the scripted events (event, param) in turn after PL_INIT, each followed by a
+    // tick; when the script ends with the dialog open, Cancel.
+    struct FakePlayList : PlayListDialog {
+        std::vector<int> off;  // disabled ids
+        int row = -1;
+        bool ended = false;
+        void enable(int id, bool on) override {
+            off.erase(std::remove(off.begin(), off.end(), id), off.end());
+            if (!on) off.push_back(id);
+        }
+        bool enabled(int id) const override {
+            return std::find(off.begin(), off.end(), id) == off.end();
+        }
+        int selected() const override { return row; }
+        void select(int r) override { row = r; }
+        void end() override { ended = true; }
+    };
+    void play_list(const PlayListRequest &req, PlayListProc proc) override {
+        play_requests.push_back(req);
+        FakePlayList d;
+        proc(d, PL_INIT, 0);
+        for (size_t i = 0; i < play_events.size() && !d.ended; i++) {
+            if (play_events[i].first == PL_SELECT) d.row = play_events[i].second;
+            proc(d, play_events[i].first, play_events[i].second);
+            if (!d.ended) proc(d, PL_TICK, 0);
+            if (on_play_event) on_play_event(d, int(i));
+        }
+        if (!d.ended) proc(d, PL_COMMAND, PL_CANCEL);
+    }
     // The user's answer in the open dialog; a dialog-ends reply also closes it.
     void reply(unsigned flags, const std::string &text) {
         if (flags & FR_DIALOGTERM) open = false;
@@ -245,4 +310,8 @@ class FakeDialogs : public DialogBackend {
     std::vector<RationaleRequest> rationales;
     bool rationale_save = false;  // Save with rationale_text, else Cancel
     std::string rationale_text;
+    std::vector<PlayListRequest> play_requests;
+    std::vector<std::pair<int, int>> play_events;
+    // Sees the dialog after each scripted event (and its tick).
+    std::function<void(FakePlayList &, int)> on_play_event;
 };

@@ -1,6 +1,8 @@
 #include "platform/gtk/dialog_gtk.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/dialog.h"
 #include "platform/gtk/dialog_wwi_gtk.h"
@@ -38,6 +40,7 @@ class GtkDialogs : public DialogBackend {
     void measure_popup(const std::string &text, int width, int *w, int *h) override;
     int popup(const std::string &text, int left, int top, int right, int bottom) override;
     int rationale(const RationaleRequest &req, void (*on_save)(const std::string &)) override;
+    void play_list(const PlayListRequest &req, PlayListProc proc) override;
     void find_focus() override {
         if (find_) gtk_window_present(GTK_WINDOW(find_));
     }
@@ -386,6 +389,146 @@ int GtkDialogs::rationale(const RationaleRequest &req, void (*on_save)(const std
     }
     gtk_widget_destroy(d);
     return result;
+}
+
+// The Play WAV File dialog: its buttons answer with their control ids, and the procedure
+// decides when it ends.
+struct GtkPlayList : PlayListDialog {
+    GtkWidget *dialog = nullptr, *view = nullptr;
+    std::vector<std::pair<int, GtkWidget *>> buttons;
+    bool ended = false;
+    PlayListProc proc = nullptr;
+
+    GtkWidget *button(int id) const {
+        for (const auto &b : buttons)
+            if (b.first == id) return b.second;
+        return nullptr;
+    }
+    void enable(int id, bool on) override {
+        if (GtkWidget *b = button(id)) gtk_widget_set_sensitive(b, on);
+    }
+    bool enabled(int id) const override {
+        GtkWidget *b = button(id);
+        return b && gtk_widget_get_sensitive(b);
+    }
+    int selected() const override {
+        GtkTreeModel *model;
+        GtkTreeIter it;
+        GtkTreeSelection *sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(view));
+        if (!gtk_tree_selection_get_selected(sel, &model, &it)) return -1;
+        GtkTreePath *p = gtk_tree_model_get_path(model, &it);
+        int row = gtk_tree_path_get_indices(p)[0];
+        gtk_tree_path_free(p);
+        return row;
+    }
+    void select(int row) override {
+        GtkTreePath *p = gtk_tree_path_new_from_indices(row, -1);
+        gtk_tree_selection_select_path(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)), p);
+        gtk_tree_path_free(p);
+    }
+    void end() override { ended = true; }
+};
+
+GtkWidget *picture(int w, int h, const std::vector<uint32_t> &px) {
+    if (w <= 0 || h <= 0 || px.size() < size_t(w) * size_t(h)) return nullptr;
+    GdkPixbuf *pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, w, h);
+    guchar *row = gdk_pixbuf_get_pixels(pb);
+    int stride = gdk_pixbuf_get_rowstride(pb);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            uint32_t c = px[size_t(y) * size_t(w) + size_t(x)];
+            guchar *p = row + y * stride + x * 3;
+            p[0] = guchar(c >> 16), p[1] = guchar(c >> 8), p[2] = guchar(c);
+        }
+    GtkWidget *img = gtk_image_new_from_pixbuf(pb);
+    g_object_unref(pb);
+    return img;
+}
+
+void GtkDialogs::play_list(const PlayListRequest &req, PlayListProc proc) {
+    if (plat_terminating() || !proc) return;
+    GtkWindow *owner = parent ? parent() : nullptr;
+    GtkPlayList pl;
+    pl.proc = proc;
+    GtkWidget *d = gtk_dialog_new();
+    pl.dialog = d;
+    gtk_window_set_title(GTK_WINDOW(d), U(req.title).c_str());
+    gtk_window_set_transient_for(GTK_WINDOW(d), owner);
+    gtk_window_set_modal(GTK_WINDOW(d), TRUE);
+    GtkWidget *area = gtk_dialog_get_content_area(GTK_DIALOG(d));
+    gtk_container_set_border_width(GTK_CONTAINER(area), 10);
+    gtk_box_set_spacing(GTK_BOX(area), 6);
+    GtkWidget *label = gtk_label_new(U(req.list_label).c_str());
+    gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+    gtk_box_pack_start(GTK_BOX(area), label, FALSE, FALSE, 0);
+    GtkListStore *store = gtk_list_store_new(1, G_TYPE_STRING);
+    for (const std::string &r : req.rows) {
+        GtkTreeIter it;
+        gtk_list_store_append(store, &it);
+        gtk_list_store_set(store, &it, 0, U(r).c_str(), -1);
+    }
+    pl.view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
+    g_object_unref(store);
+    gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(pl.view), FALSE);
+    gtk_tree_view_append_column(GTK_TREE_VIEW(pl.view),
+                                gtk_tree_view_column_new_with_attributes(
+                                    "", gtk_cell_renderer_text_new(), "text", 0, nullptr));
+    GtkWidget *scroll = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), GTK_POLICY_AUTOMATIC,
+                                   GTK_POLICY_AUTOMATIC);
+    gtk_widget_set_size_request(scroll, 360, 180);
+    gtk_container_add(GTK_CONTAINER(scroll), pl.view);
+    gtk_box_pack_start(GTK_BOX(area), scroll, TRUE, TRUE, 0);
+
+    struct Btn {
+        int id;
+        const char *text;
+        const std::vector<uint32_t> *px;
+    } btns[] = {{PL_PLAY, "Play", &req.play_picture},
+                {PL_STOP, "Stop", &req.stop_picture},
+                {PL_SAVE_AS, "Save _As...", nullptr},
+                {PL_OK, "_OK", nullptr}};
+    for (const Btn &b : btns) {
+        GtkWidget *w = gtk_dialog_add_button(GTK_DIALOG(d), b.text, b.id);
+        if (b.px) {
+            if (GtkWidget *img = picture(req.picture_w, req.picture_h, *b.px)) {
+                gtk_button_set_label(GTK_BUTTON(w), nullptr);
+                gtk_button_set_image(GTK_BUTTON(w), img);
+                gtk_button_set_always_show_image(GTK_BUTTON(w), TRUE);
+            }
+            gtk_widget_set_tooltip_text(w, b.text);
+        }
+        pl.buttons.push_back({b.id, w});
+    }
+    GtkTreeSelection *sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(pl.view));
+    g_signal_connect(sel, "changed", G_CALLBACK(+[](GtkTreeSelection *, gpointer p) {
+                         GtkPlayList *s = static_cast<GtkPlayList *>(p);
+                         if (!s->ended) s->proc(*s, PL_SELECT, s->selected());
+                     }),
+                     &pl);
+    g_signal_connect(
+        pl.view, "row-activated",
+        G_CALLBACK(+[](GtkTreeView *, GtkTreePath *path, GtkTreeViewColumn *, gpointer p) {
+            GtkPlayList *s = static_cast<GtkPlayList *>(p);
+            if (!s->ended) s->proc(*s, PL_ACTIVATE, gtk_tree_path_get_indices(path)[0]);
+        }),
+        &pl);
+    gtk_widget_show_all(area);
+    proc(pl, PL_INIT, 0);
+    guint timer = g_timeout_add(
+        100,
+        +[](gpointer p) -> gboolean {
+            GtkPlayList *s = static_cast<GtkPlayList *>(p);
+            if (!s->ended) s->proc(*s, PL_TICK, 0);
+            return G_SOURCE_CONTINUE;
+        },
+        &pl);
+    while (!pl.ended && !plat_terminating()) {
+        int r = gtk_dialog_run(GTK_DIALOG(d));
+        proc(pl, PL_COMMAND, r > 0 ? r : PL_CANCEL);
+    }
+    g_source_remove(timer);
+    gtk_widget_destroy(d);
 }
 
 enum { RESPONSE_FIND_NEXT = 1 };

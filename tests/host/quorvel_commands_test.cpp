@@ -161,9 +161,9 @@ TEST_F(Commands, CommandTableUnderEveryDisplayState) {
         {32735, AVAILABLE, "No Dynamic Activities for Area 3", true, 0},
         {32728, AVAILABLE, "No Activities for Area 3", true, 0},
         {32724, ALL, nullptr, true, 0},
-        {32749, ALL, "Dump Icons failed!", false, 0},
+        {32749, ALL, "Dump Icons complete!", false, 0},
         {32746, ALL, "Load Activities failed!", false, 0},
-        {32759, ALL, "Dump Dynamic Activities failed!", false, 0},
+        {32759, ALL, "Dump Dynamic Activities complete!", false, 0},
         {32752, 0, nullptr, false, 0},
         {32775, 0, nullptr, false, 0},
         {32717, 0, nullptr, false, 0},
@@ -259,8 +259,10 @@ TEST_F(Commands, ClearTakesTheNextCharacterAndWaitsForTheFindDialog) {
 TEST_F(Commands, DumpAllShowsEachDumpThenItsOwnMessage) {
     app_menu_command(32751);
     EXPECT_EQ(box_texts(),
-              (std::vector<std::string>{"Dump Icons failed!", "Dump Keys failed!",
-                                        "Dump Core Vocabulary failed!", "Dump Activities failed!",
+              (std::vector<std::string>{"Dump Icons complete!", "Dump Keys complete!",
+                                        "Dump Dynamic Activities complete!",
+                                        "Dump Core Vocabulary complete!",
+                                        "Dump Activities failed!  No Activities?",
                                         "Dump All complete."}));
     EXPECT_EQ(box.shown.back().caption, "Dump All");
 }

@@ -399,7 +399,7 @@ TEST_F(Quorvel, MessageBoxAndWelcome) {
     EXPECT_EQ(box.shown.size(), 1u);
     EXPECT_EQ(nLastMenuCommand, 32738u);
 
-    // Commands whose actions are not built do nothing.
+    // An Edit command without a display does nothing.
     app_menu_command(32711);
     EXPECT_EQ(box.shown.size(), 1u);
     EXPECT_EQ(nLastMenuCommand, 32711u);
@@ -437,33 +437,32 @@ TEST(QuorvelMenu, MainMenuTable) {
     struct Row {
         int id;
         const char *label;
-        bool grayed, built;
+        bool grayed;
     } rows[] = {
-        {32702, "&Save...\tCtrl+S", true, true},
-        {32703, "Save &and Open...", true, true},
-        {32720, "Return to &Emulator\tF2", true, true},
-        {32706, "Play &WAV File...", true, false},
-        {32790, "Turn &Activation Beeps On", false, true},
-        {32737, "&Turn Welcome Message Off", false, true},
-        {32726, "Turn &Vocabulary Output Labels Off", false, true},
-        {32738, "&Welcome Message...", false, true},
-        {32739, "&Kelvador ZAVO Help\tF1", false, true},
-        {32770, "Go to Plankmoor\tCtrl+Shift+S", false, true},
-        {32771, "Go to Vistrel/Forewyn\tCtrl+Shift+V", false, true},
-        {40001, "E&xit", false, true},
-        {40003, "&Hide Menu Bar\tF4", false, true},
-        {40008, "&About Kelvador ZAVO...", false, true},
-        {32752, "Dump &Word Prediction", false, true},
-        {32700, "&New...\tCtrl+N", false, true},
-        {32711, "Cle&ar\tDel", false, true},
-        {32779, "&Overlay and Icon Index...", false, true},
-        {32773, "Se&t...", false, true},
+        {32702, "&Save...\tCtrl+S", true},
+        {32703, "Save &and Open...", true},
+        {32720, "Return to &Emulator\tF2", true},
+        {32706, "Play &WAV File...", true},
+        {32790, "Turn &Activation Beeps On", false},
+        {32737, "&Turn Welcome Message Off", false},
+        {32726, "Turn &Vocabulary Output Labels Off", false},
+        {32738, "&Welcome Message...", false},
+        {32739, "&Kelvador ZAVO Help\tF1", false},
+        {32770, "Go to Plankmoor\tCtrl+Shift+S", false},
+        {32771, "Go to Vistrel/Forewyn\tCtrl+Shift+V", false},
+        {40001, "E&xit", false},
+        {40003, "&Hide Menu Bar\tF4", false},
+        {40008, "&About Kelvador ZAVO...", false},
+        {32752, "Dump &Word Prediction", false},
+        {32700, "&New...\tCtrl+N", false},
+        {32711, "Cle&ar\tDel", false},
+        {32779, "&Overlay and Icon Index...", false},
+        {32773, "Se&t...", false},
     };
     for (const Row &r : rows) {
         ASSERT_TRUE(by_id.count(r.id)) << r.id;
         EXPECT_STREQ(by_id[r.id]->label, r.label);
         EXPECT_EQ(by_id[r.id]->grayed, r.grayed) << r.id;
-        EXPECT_EQ(app_command_built(r.id), r.built) << r.id;
     }
 }
 
