@@ -251,21 +251,21 @@ int qvt_send_vocab(char letter, const uint8_t *key, int klen, const uint8_t *dat
     memcpy(b + n, key, size_t(klen));
     n += klen;
     b[n++] = uint8_t(dlen);
-    memcpy(b + n, data, size_t(dlen));
+    if (dlen > 0) memcpy(b + n, data, size_t(dlen));
     return qvt_send_bytes(letter, b, n + dlen);
 }
 
 int qvt_send_item(uint8_t subtype, const uint8_t *fields, int n) {
     uint8_t b[2 + 255] = {uint8_t(n + 1), subtype};
     if (n < 0 || n > 254) return 0;
-    memcpy(b + 2, fields, size_t(n));
+    if (n > 0) memcpy(b + 2, fields, size_t(n));
     return qvt_send_bytes('N', b, n + 2);
 }
 
 int qvt_send_block(int block, const uint8_t *bytes, int n) {
     uint8_t b[3 + QVT_BLOCK] = {uint8_t(n + 2), uint8_t(block >> 8), uint8_t(block)};
     if (n < 0 || n > QVT_BLOCK) return 0;
-    memcpy(b + 3, bytes, size_t(n));
+    if (n > 0) memcpy(b + 3, bytes, size_t(n));
     return qvt_send_bytes('n', b, n + 3);
 }
 
