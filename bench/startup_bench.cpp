@@ -101,7 +101,8 @@ bool shows(Display *d, Window w, const uint32_t *want) {
     return true;
 }
 
-// Context switches (every sleep that ends is one) and CPU time of all threads.
+// Wakeups (voluntary context switches: every sleep that ends is one; a thread that the
+// scheduler preempts on a busy machine did not wake) and CPU time of all threads.
 void thread_counters(pid_t pid, long *switches, double *cpu_ms) {
     *switches = 0;
     *cpu_ms = 0;
@@ -114,8 +115,7 @@ void thread_counters(pid_t pid, long *switches, double *cpu_ms) {
         std::ifstream st(t + "/status");
         std::string line;
         while (std::getline(st, line)) {
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
-                line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
                 *switches += atol(line.c_str() + line.find(':') + 1);
         }
         std::ifstream sched(t + "/schedstat");
@@ -131,6 +131,20 @@ double rss_mb(pid_t pid) {
     while (std::getline(st, line))
         if (line.rfind("VmRSS:", 0) == 0) return atol(line.c_str() + 6) / 1024.0;
     return 0;
+}
+
+// Says on the root window that a window manager runs, as on a desktop, and supports no hint.
+// Without one GDK asks the X server for it again at every frame it paints, which on a bare
+// Xvfb adds a round trip (a wakeup) to every blink of the caret.
+void pretend_window_manager(Display *d) {
+    Window root = DefaultRootWindow(d);
+    Window w = XCreateSimpleWindow(d, root, -10, -10, 1, 1, 0, 0, 0);
+    Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    XChangeProperty(d, w, check, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char *>(&w), 1);
+    XChangeProperty(d, root, check, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char *>(&w), 1);
+    XSync(d, False);
 }
 
 struct Run {
@@ -231,6 +245,7 @@ int main(int argc, char **argv) {
     }
     Display *d = XOpenDisplay(x.display().c_str());
     if (!d) return 1;
+    pretend_window_manager(d);
 
     // What the probes must show: the face's own pixels, and the bare window's colour.
     const RgbImage &face = res_bitmap(RES_FACE);

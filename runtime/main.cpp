@@ -87,7 +87,7 @@ bool pump_must_peek() {
 
 const uint32_t *face_lock() {
     screen_lock().enter();
-    return disp_face_pixels();
+    return disp_paint_source();
 }
 void face_unlock() { screen_lock().leave(); }
 bool face_dirty(int *x, int *y, int *w, int *h) {

@@ -12,6 +12,7 @@
 #include "runtime/buffer.h"
 #include "runtime/timers.h"
 #include "ui/fonts.h"
+#include "ui/res_art.h"
 #include "ui/resources.h"
 
 namespace {
@@ -158,6 +159,15 @@ uint32_t *ScreenDC::px() const {
 
 const uint32_t *disp_face_pixels() {
     return g_face;
+}
+
+const uint32_t *disp_paint_source() {
+    if (g_screen_ready) return g_face;
+    // The window shows before the screen is set up: it starts with the face picture that
+    // the screen's start-up draws first, rather than black.
+    size_t n = 0;
+    const uint32_t *px = res_face_pixels(&n);
+    return n == size_t(SCREEN_W) * SCREEN_H ? px : g_face;
 }
 
 uint32_t disp_pixel(int x, int y) {

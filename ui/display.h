@@ -79,6 +79,8 @@ class ScreenDC {
 
 // Read access for tests and captures (take a ScreenDC around it when other threads draw).
 const uint32_t *disp_face_pixels();
+// What the window paints: the screen, or the face picture while the screen is not set up.
+const uint32_t *disp_paint_source();
 uint32_t disp_pixel(int x, int y);
 
 void disp_invalidate(int x, int y, int w, int h);

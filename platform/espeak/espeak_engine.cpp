@@ -1,5 +1,7 @@
+#include <dlfcn.h>
 #include <espeak-ng/speak_lib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -7,16 +9,54 @@
 #include "platform/speech_worker.h"
 
 namespace {
+// The engine's library is opened by the speech worker as it starts, not by the loader
+// before main: it and the sound libraries it pulls in would hold up the window.
+struct EspeakApi {
+    decltype(&::espeak_Initialize) Initialize = nullptr;
+    decltype(&::espeak_SetSynthCallback) SetSynthCallback = nullptr;
+    decltype(&::espeak_SetVoiceByName) SetVoiceByName = nullptr;
+    decltype(&::espeak_SetParameter) SetParameter = nullptr;
+    decltype(&::espeak_Synth) Synth = nullptr;
+    decltype(&::espeak_Terminate) Terminate = nullptr;
+
+    bool open() {
+        if (Initialize) return true;
+        void *lib = dlopen(KV_ESPEAK_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            fprintf(stderr, "speech: %s\n", dlerror());
+            return false;
+        }
+        bool ok = take(lib, "espeak_SetSynthCallback", &SetSynthCallback) &&
+                  take(lib, "espeak_SetVoiceByName", &SetVoiceByName) &&
+                  take(lib, "espeak_SetParameter", &SetParameter) &&
+                  take(lib, "espeak_Synth", &Synth) && take(lib, "espeak_Terminate", &Terminate) &&
+                  take(lib, "espeak_Initialize", &Initialize);
+        if (!ok) {
+            fprintf(stderr, "speech: %s lacks a function it needs\n", KV_ESPEAK_LIBRARY);
+            Initialize = nullptr;
+            dlclose(lib);
+        }
+        return ok;
+    }
+    template <typename F>
+    static bool take(void *lib, const char *name, F *f) {
+        *f = reinterpret_cast<F>(dlsym(lib, name));
+        return *f != nullptr;
+    }
+};
+EspeakApi g_espeak;
+
 class EspeakSynth : public Synthesizer {
   public:
     int init(int *sample_rate) override {
+        if (!g_espeak.open()) return TTS_NO_DICTIONARY;
         // DONT_EXIT: a missing data folder is an answer, not the end of the process.
-        int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 100, nullptr,
+        int rate = g_espeak.Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 100, nullptr,
                                      espeakINITIALIZE_DONT_EXIT);
         if (rate <= 0) return TTS_NO_DICTIONARY;
-        espeak_SetSynthCallback(callback);
-        if (espeak_SetVoiceByName("en-us") != EE_OK) {
-            espeak_Terminate();
+        g_espeak.SetSynthCallback(callback);
+        if (g_espeak.SetVoiceByName("en-us") != EE_OK) {
+            g_espeak.Terminate();
             return TTS_NO_DICTIONARY;  // no voice to speak with
         }
         voice_ = "en-us";
@@ -25,17 +65,17 @@ class EspeakSynth : public Synthesizer {
     }
     void synth(const SpeechPiece &p, SynthOutput *out) override {
         if (p.voice.name != voice_) {
-            if (espeak_SetVoiceByName(p.voice.name.c_str()) != EE_OK)
-                espeak_SetVoiceByName("en-us");
+            if (g_espeak.SetVoiceByName(p.voice.name.c_str()) != EE_OK)
+                g_espeak.SetVoiceByName("en-us");
             voice_ = p.voice.name;
         }
-        espeak_SetParameter(espeakRATE, p.voice.rate, 0);
-        espeak_SetParameter(espeakPITCH, p.voice.pitch, 0);
-        espeak_SetParameter(espeakRANGE, p.voice.range, 0);
-        espeak_Synth(p.ssml.c_str(), p.ssml.size() + 1, 0, POS_CHARACTER, 0,
+        g_espeak.SetParameter(espeakRATE, p.voice.rate, 0);
+        g_espeak.SetParameter(espeakPITCH, p.voice.pitch, 0);
+        g_espeak.SetParameter(espeakRANGE, p.voice.range, 0);
+        g_espeak.Synth(p.ssml.c_str(), p.ssml.size() + 1, 0, POS_CHARACTER, 0,
                      espeakCHARS_UTF8 | espeakSSML | espeakPHONEMES, nullptr, out);
     }
-    void terminate() override { espeak_Terminate(); }
+    void terminate() override { g_espeak.Terminate(); }
 
   private:
     // Answers 1 to stop synthesis.

@@ -337,7 +337,9 @@ void GtkFaceWindow::destroy() {
     lazy_.clear();
     if (lazy_idle_) g_source_remove(lazy_idle_);
     lazy_idle_ = 0;
-    if (win_) gtk_widget_destroy(win_);
+    // Withdrawn, not torn down: the process ends right after, and freeing the menu bar's
+    // hundreds of items would only hold up the exit.
+    if (win_) gtk_widget_hide(win_);
     g_face_window = nullptr;
     win_ = box_ = menubar_ = area_ = nullptr;
     as_built_ = false;

@@ -1,5 +1,6 @@
 #include "ui/display.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <ctime>
@@ -559,6 +560,21 @@ TEST_F(Display, FacePicture) {
     init_screen();
     EXPECT_NE(disp_pixel(5, 5), 0xFFFFFFu);
     save_png("display_face.png");
+}
+
+// The window shows before the screen is set up: it paints the face picture then, and the
+// screen itself once start-up drew it, with whatever is drawn on it since.
+TEST_F(Display, WindowPaintsTheFacePictureUntilTheScreenIsSetUp) {
+    disp_reset_for_test();
+    const RgbImage &face = res_bitmap(RES_FACE);
+    ASSERT_EQ(face.px.size(), size_t(SCREEN_W) * SCREEN_H);
+    EXPECT_TRUE(std::equal(face.px.begin(), face.px.end(), disp_paint_source()));
+    init_screen();
+    disp_fill_rect(50, 22, 689, 261, 255);
+    const uint32_t *shown = disp_paint_source();
+    EXPECT_EQ(shown, disp_face_pixels());
+    EXPECT_EQ(shown[30 * SCREEN_W + 60], disp_pixel(60, 30));
+    EXPECT_EQ(shown[5 * SCREEN_W + 5], face.px[5 * SCREEN_W + 5]);
 }
 
 // A menu-like page: title, value rows, buttons, a pressed key and a marked cell.
