@@ -270,13 +270,17 @@ void wp_entry_set_recent(uint8_t *code, int on) {
 // ---- making, freeing
 
 void wp_dict_init(int allocate) {
-    if (allocate) {
+    // Asked again while allocated (a load that starts the dictionary afresh), the same
+    // memory is emptied: new blocks would lose the old ones.
+    if (allocate && !wp_user_entries) {
         wp_user_entries = static_cast<uint8_t *>(malloc(WP_MAX_MEM));
         ASSERT(wp_user_entries);
-        wp_pointer = wp_user_entries;
+    }
+    if (allocate && !wp_recency_block) {
         wp_recency_block = static_cast<uint8_t *>(malloc(TOTAL_RECENCY_LIST_SIZE));
         ASSERT_TEXT(wp_recency_block, "addr");
     }
+    if (allocate) wp_pointer = wp_user_entries;
     if (!wp_user_entries || !wp_recency_block) return;
     layout_lists();
     memset(wp_recency_block, 0, TOTAL_RECENCY_LIST_SIZE);

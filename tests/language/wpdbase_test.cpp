@@ -27,6 +27,17 @@ TEST_F(WpStore, EmptyEnglishDictionaryIs174BytesOfHeaders) {
     EXPECT_EQ(wp_word_count(), 0);
 }
 
+// A load that starts the dictionary afresh while it is allocated empties the same memory.
+TEST_F(WpStore, StartingAfreshReusesTheMemory) {
+    ASSERT_GT(add("apple"), 0);
+    uint8_t *entries = wp_user_entries, *recency = wp_recency_block;
+    wp_dict_init(1);
+    EXPECT_EQ(wp_user_entries, entries);
+    EXPECT_EQ(wp_recency_block, recency);
+    EXPECT_EQ(wp_word_count(), 0);
+    EXPECT_EQ(image().size(), 174u);
+}
+
 TEST_F(WpStore, AddingKeepsLayoutNumberingAndRecencyLists) {
     EXPECT_EQ(add("the"), 1);
     EXPECT_EQ(wp_mem_used, 174 + 14);
