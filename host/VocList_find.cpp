@@ -91,28 +91,6 @@ bool record_exists(int area, const uint8_t *key, int len) {
     return r > 0 && (r & 2);
 }
 
-std::string display_text(const std::string &msg, int max) {
-    std::vector<char> out(size_t(max) + 1, 0);
-    msg_to_text(reinterpret_cast<const uint8_t *>(msg.c_str()), max, out.data(), 2);
-    return out.data();
-}
-
-struct KeyData {
-    bool exists = false;
-    std::string msg;
-    char label[DB_MAX_LABEL + 1] = {}, icon[DB_MAX_ICON_NAME + 1] = {};
-};
-KeyData read_key(int number, int frame, int key) {
-    KeyData d;
-    uint8_t *buf = nullptr;
-    uint32_t recorded = 0;
-    int n = act_read_key(number, frame, key, &buf, d.label, d.icon, &recorded);
-    d.exists = n >= 0;
-    if (n > 0 && buf) d.msg.assign(reinterpret_cast<char *>(buf), size_t(n));
-    if (buf) buf_free(&buf);
-    return d;
-}
-
 struct ActKey {
     int activity, frame, key;
 };

@@ -45,12 +45,6 @@ std::string record_message(int area, const uint8_t *key, int len) {
     return msg;
 }
 
-std::string display_text(const std::string &msg, int max) {
-    std::vector<char> out(size_t(max) + 1, 0);
-    msg_to_text(reinterpret_cast<const uint8_t *>(msg.c_str()), max, out.data(), 2);
-    return out.data();
-}
-
 std::string function_message(uint8_t code) {
     const char m[3] = {char(FN_LEAD), char(code), 0};
     return std::string(m, 2);

@@ -108,6 +108,23 @@ RtPicture dialog_key_picture(const char *label, const char *icon) {
     return pic;
 }
 
+std::string display_text(const std::string &msg, int max) {
+    std::vector<char> out(size_t(max) + 1, 0);
+    msg_to_text(reinterpret_cast<const uint8_t *>(msg.c_str()), max, out.data(), 2);
+    return out.data();
+}
+
+KeyData read_key(int number, int frame, int key) {
+    KeyData d;
+    uint8_t *buf = nullptr;
+    uint32_t recorded = 0;
+    int n = act_read_key(number, frame, key, &buf, d.label, d.icon, &recorded);
+    d.exists = n >= 0;
+    if (n > 0 && buf) d.msg.assign(reinterpret_cast<char *>(buf), size_t(n));
+    if (buf) buf_free(&buf);
+    return d;
+}
+
 }  // namespace vl
 
 using namespace vl;
@@ -152,28 +169,6 @@ std::string read_message(int area, const uint8_t *key, int len, int *flag = null
     if (buf) buf_free(&buf);
     if (flag) *flag = n >= 0 ? f : 0;
     return msg;
-}
-
-std::string display_text(const std::string &msg, int max) {
-    std::vector<char> out(size_t(max) + 1, 0);
-    msg_to_text(reinterpret_cast<const uint8_t *>(msg.c_str()), max, out.data(), 2);
-    return out.data();
-}
-
-struct KeyData {
-    bool exists = false;
-    std::string msg;
-    char label[DB_MAX_LABEL + 1] = {}, icon[DB_MAX_ICON_NAME + 1] = {};
-};
-KeyData read_key(int number, int frame, int key) {
-    KeyData d;
-    uint8_t *buf = nullptr;
-    uint32_t recorded = 0;
-    int n = act_read_key(number, frame, key, &buf, d.label, d.icon, &recorded);
-    d.exists = n >= 0;
-    if (n > 0 && buf) d.msg.assign(reinterpret_cast<char *>(buf), size_t(n));
-    if (buf) buf_free(&buf);
-    return d;
 }
 
 struct Header {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/richtext.h"
+#include "vocabulary/dbase.h"
 
 namespace vl {
 
@@ -41,5 +42,14 @@ std::string icon_key_label(int icon);
 bool recording_exists(const char *dev_path);
 // A 73 x 62 key picture of the dialogs, drawn in the device's icon row.
 RtPicture dialog_key_picture(const char *label, const char *icon);
+// A stored message as display text (style 2), at most max characters.
+std::string display_text(const std::string &msg, int max);
+// An activity key's record: whether it exists, its message, label and icon.
+struct KeyData {
+    bool exists = false;
+    std::string msg;
+    char label[DB_MAX_LABEL + 1] = {}, icon[DB_MAX_ICON_NAME + 1] = {};
+};
+KeyData read_key(int number, int frame, int key);
 
 }  // namespace vl
