@@ -196,9 +196,9 @@ int vl_export_items(const uint8_t *data, int len, std::string &out, int limit) {
             if (activity >= 0 && activity < MAX_ACTIVITIES)
                 act_read_header(activity, nullptr, label, nullptr);
             for (int f = 0; f < frame; f++) seqs.back() += "More Items ";
-            char piece[DB_MAX_LABEL + 40];
-            snprintf(piece, sizeof piece, "%s <ACTIVITY(Key%d)> ", label, key + 1);
-            seqs.back() += piece;
+            char item[DB_MAX_LABEL + 40];
+            snprintf(item, sizeof item, "%s <ACTIVITY(Key%d)> ", label, key + 1);
+            seqs.back() += item;
             i += 4;
         } else {
             int icon = e - 1;
@@ -206,10 +206,10 @@ int vl_export_items(const uint8_t *data, int len, std::string &out, int limit) {
                 int k = icontab[icon][ICONREC_KEY];
                 const char *name = reinterpret_cast<const char *>(&icontab[icon][ICONREC_NAME]);
                 if (k < N_KEYS && keytab[k][KEYREC_SEMBLEX] == 0 && name[0]) {
-                    char piece[40];
-                    snprintf(piece, sizeof piece, "%.8s <ICON(%c%d)> ", name, 'A' + k % 16,
+                    char item[40];
+                    snprintf(item, sizeof item, "%.8s <ICON(%c%d)> ", name, 'A' + k % 16,
                              k / 16 + 1);
-                    seqs.back() += piece;
+                    seqs.back() += item;
                 }
             }
             i++;

@@ -121,7 +121,7 @@ bool activity_active(int number) {
     return act_read_header(number, &shown, nullptr, nullptr) >= 0 && (shown & 1);
 }
 
-// A link to an activity key behind core icons: the record the Part names in area 2, or
+// A link to an activity key behind core icons: the area-2 link record {'L', icons}, or
 // the area-6 link the device itself keeps.
 bool link_exists(const std::vector<uint8_t> &core) {
     std::vector<uint8_t> k{LINK_LEAD};

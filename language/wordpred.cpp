@@ -8,6 +8,7 @@
 
 #include "language/language.h"
 #include "language/word_forms.h"
+#include "language/wp_caret.h"
 #include "language/wp_input.h"
 #include "language/wp_list.h"
 #include "language/wp_status.h"
@@ -34,6 +35,9 @@ int wp_in_wpmenu = 0;
 int wp_typed_len = 0;
 uint32_t wp_caps = 0;
 int wp_append_tilde = 0;
+// Filled by the cursor moves and deletions of the dispatcher.
+int wp_caret_before = 0;
+int wp_caret_moved = 0;
 
 namespace {
 

@@ -40,7 +40,7 @@ constexpr int MAX_STAT_MSG = 256;
 int clock_timer = -1;
 std::atomic<int> last_minute{-1};
 
-// The phone Parts' indicator: nothing is drawn in this system.
+// The phone's indicator on the status line: nothing is drawn in this system.
 int phone_indicator_hook(int right) {
     return 0;
 }

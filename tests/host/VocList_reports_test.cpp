@@ -637,7 +637,7 @@ TEST_F(VocLookup, WordTestsOfTheFinalMessage) {
     }
 }
 
-TEST_F(VocLookup, MessageWordsLeaveOutMarkedParts) {
+TEST_F(VocLookup, MessageWordsLeaveOutMarkedText) {
     struct Case {
         std::string msg, words;
     } cases[] = {

@@ -11,7 +11,7 @@
 
 // How a test BMP is written: bits per pixel; compression 0 plain, 3 bit-fields (5-6-5 for
 // 16 bits, the bytes reversed for 32); a V5 header; rows top first.
-struct BmpSpec {
+struct BmpForm {
     int bpp = 24;
     int comp = 0;
     bool v5 = false;
@@ -28,17 +28,17 @@ inline uint32_t test_expand(uint32_t v, int bits) {
 }
 
 // A picture whose colours the given form holds exactly.
-inline RgbImage test_picture(int w, int h, const BmpSpec &spec, int seed = 0) {
+inline RgbImage test_picture(int w, int h, const BmpForm &form, int seed = 0) {
     RgbImage img;
     img.w = w, img.h = h;
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
             int n = x * 3 + y * 7 + seed * 13;
             uint32_t c;
-            if (spec.bpp <= 8) {
-                c = test_palette_colour(n % (1 << spec.bpp));
-            } else if (spec.bpp == 16) {
-                int gbits = spec.comp == 3 ? 6 : 5;
+            if (form.bpp <= 8) {
+                c = test_palette_colour(n % (1 << form.bpp));
+            } else if (form.bpp == 16) {
+                int gbits = form.comp == 3 ? 6 : 5;
                 c = test_expand(uint32_t(n) % 32, 5) << 16 |
                     test_expand(uint32_t(n / 3) % (1u << gbits), gbits) << 8 |
                     test_expand(uint32_t(n / 5 + 7) % 32, 5);
@@ -50,7 +50,7 @@ inline RgbImage test_picture(int w, int h, const BmpSpec &spec, int seed = 0) {
     return img;
 }
 inline RgbImage test_picture(int w, int h, int bpp, int seed = 0) {
-    BmpSpec s;
+    BmpForm s;
     s.bpp = bpp;
     return test_picture(w, h, s, seed);
 }
@@ -66,11 +66,11 @@ inline uint32_t test_shrink(uint32_t c, int bits) {
     return 0;
 }
 
-inline std::vector<uint8_t> make_bmp(const RgbImage &img, const BmpSpec &spec) {
-    const int hsize = spec.v5 ? 124 : 40;
-    const bool masks_after = spec.comp == 3 && !spec.v5;
-    const int colours = spec.bpp <= 8 ? 1 << spec.bpp : 0;
-    const size_t row = (size_t(img.w) * size_t(spec.bpp) + 31) / 32 * 4;
+inline std::vector<uint8_t> make_bmp(const RgbImage &img, const BmpForm &form) {
+    const int hsize = form.v5 ? 124 : 40;
+    const bool masks_after = form.comp == 3 && !form.v5;
+    const int colours = form.bpp <= 8 ? 1 << form.bpp : 0;
+    const size_t row = (size_t(img.w) * size_t(form.bpp) + 31) / 32 * 4;
     const size_t off = 14 + size_t(hsize) + (masks_after ? 12 : 0) + size_t(colours) * 4;
     std::vector<uint8_t> f(off + row * size_t(img.h), 0);
     f[0] = 'B', f[1] = 'M';
@@ -78,16 +78,16 @@ inline std::vector<uint8_t> make_bmp(const RgbImage &img, const BmpSpec &spec) {
     test_put32(f, 10, uint32_t(off));
     test_put32(f, 14, uint32_t(hsize));
     test_put32(f, 18, uint32_t(img.w));
-    test_put32(f, 22, spec.top_down ? uint32_t(-img.h) : uint32_t(img.h));
+    test_put32(f, 22, form.top_down ? uint32_t(-img.h) : uint32_t(img.h));
     f[26] = 1;
-    f[28] = uint8_t(spec.bpp);
-    test_put32(f, 30, uint32_t(spec.comp));
+    f[28] = uint8_t(form.bpp);
+    test_put32(f, 30, uint32_t(form.comp));
     test_put32(f, 34, uint32_t(row * size_t(img.h)));
     test_put32(f, 38, 2573);
     test_put32(f, 42, 2183);
     uint32_t rm = 0, gm = 0, bm = 0;
-    if (spec.comp == 3) {
-        if (spec.bpp == 16)
+    if (form.comp == 3) {
+        if (form.bpp == 16)
             rm = 0xF800, gm = 0x07E0, bm = 0x001F;
         else
             rm = 0x0000FF00, gm = 0x00FF0000, bm = 0xFF000000;
@@ -103,25 +103,25 @@ inline std::vector<uint8_t> make_bmp(const RgbImage &img, const BmpSpec &spec) {
         f[pal + 4 * i + 2] = uint8_t(c >> 16);
     }
     for (int y = 0; y < img.h; y++) {
-        uint8_t *out = &f[off + row * size_t(spec.top_down ? y : img.h - 1 - y)];
+        uint8_t *out = &f[off + row * size_t(form.top_down ? y : img.h - 1 - y)];
         for (int x = 0; x < img.w; x++) {
             uint32_t c = img.px[size_t(y) * img.w + x];
             uint32_t r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
-            if (spec.bpp <= 8) {
+            if (form.bpp <= 8) {
                 int idx = 0;
                 while (idx < colours && test_palette_colour(idx) != c) idx++;
-                size_t bit = size_t(x) * size_t(spec.bpp);
-                out[bit / 8] |= uint8_t(idx << (8 - spec.bpp - bit % 8));
-            } else if (spec.bpp == 16) {
+                size_t bit = size_t(x) * size_t(form.bpp);
+                out[bit / 8] |= uint8_t(idx << (8 - form.bpp - bit % 8));
+            } else if (form.bpp == 16) {
                 uint32_t v =
-                    spec.comp == 3
+                    form.comp == 3
                         ? test_shrink(r, 5) << 11 | test_shrink(g, 6) << 5 | test_shrink(b, 5)
                         : test_shrink(r, 5) << 10 | test_shrink(g, 5) << 5 | test_shrink(b, 5);
                 out[2 * x] = uint8_t(v), out[2 * x + 1] = uint8_t(v >> 8);
-            } else if (spec.bpp == 24) {
+            } else if (form.bpp == 24) {
                 out[3 * x] = uint8_t(b), out[3 * x + 1] = uint8_t(g), out[3 * x + 2] = uint8_t(r);
             } else {
-                uint32_t v = spec.comp == 3 ? r << 8 | g << 16 | b << 24 : c;
+                uint32_t v = form.comp == 3 ? r << 8 | g << 16 | b << 24 : c;
                 test_put32(f, size_t(out - f.data()) + 4 * size_t(x), v);
             }
         }
@@ -131,7 +131,7 @@ inline std::vector<uint8_t> make_bmp(const RgbImage &img, const BmpSpec &spec) {
 
 // The bytes the program's BMP writer gives for a picture.
 inline std::string bmp_file_of(const RgbImage &img) {
-    std::vector<uint8_t> f = make_bmp(img, BmpSpec{});
+    std::vector<uint8_t> f = make_bmp(img, BmpForm{});
     return std::string(f.begin(), f.end());
 }
 

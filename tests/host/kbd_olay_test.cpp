@@ -36,7 +36,7 @@ TEST(OverlayBmp, DecodesEveryUncompressedDepthEitherWayUp) {
     const int w = 5, h = 3;
     struct Case {
         const char *what;
-        BmpSpec spec;
+        BmpForm form;
     } cases[] = {
         {"24-bit bottom-up", {24}},
         {"24-bit top-down", {24, 0, false, true}},
@@ -51,8 +51,8 @@ TEST(OverlayBmp, DecodesEveryUncompressedDepthEitherWayUp) {
         {"24-bit V5", {24, 0, true}},
     };
     for (const Case &c : cases) {
-        RgbImage want = test_picture(w, h, c.spec);
-        std::vector<uint8_t> file = make_bmp(want, c.spec);
+        RgbImage want = test_picture(w, h, c.form);
+        std::vector<uint8_t> file = make_bmp(want, c.form);
         RgbImage got;
         ASSERT_EQ(olay_decode_bmp(file, w, h, got), BmpRead::ok) << c.what;
         EXPECT_EQ(got.w, w);
@@ -138,8 +138,8 @@ class OlayPicture : public ::testing::Test {
         data.write("VOC/.keep", "");
     }
     void TearDown() override { plat_set_msgbox(nullptr); }
-    void put_overlay(const std::string &name, const RgbImage &img, BmpSpec spec = {24}) {
-        std::vector<uint8_t> f = make_bmp(img, spec);
+    void put_overlay(const std::string &name, const RgbImage &img, BmpForm form = {24}) {
+        std::vector<uint8_t> f = make_bmp(img, form);
         data.write("OverlayBMP/" + name, std::string(f.begin(), f.end()));
     }
     std::string face_region_mismatch(const RgbImage &img) {
