@@ -194,11 +194,7 @@ int dornivox_read() {
             break;
         }
         case 'V': {
-            int v = 0;
-            for (int i = 0; i < 3; i++) {
-                int d = f.raw(1000);
-                v = v * 10 + (d >= '0' && d <= '9' ? d - '0' : 0);
-            }
+            int v = f.version();
             if (f.err) return f.error();
             r.version = v;
             return QVT_GOOD;

@@ -29,6 +29,15 @@ struct ImportFields {
         }
         return b;
     }
+    // The 'V' record's three decimal digits (anything else counts 0).
+    int version() {
+        int v = 0;
+        for (int i = 0; i < 3; i++) {
+            int d = raw(1000);
+            v = v * 10 + (d >= '0' && d <= '9' ? d - '0' : 0);
+        }
+        return v;
+    }
     // n bytes into dst (room bytes kept, the rest read and dropped).
     void bytes(uint8_t *dst, int n, int room) {
         for (int i = 0; i < n; i++) {

@@ -101,6 +101,11 @@ std::vector<std::string> app_word_processor_command(const std::string &program,
 // Program paths are host paths of at most PROGRAM_PATH_SIZE - 1 bytes; the registry
 // keeps them as "<path> ^.BMP" (Windows-1252).
 enum { PROGRAM_PATH_SIZE = 261 };
+// path into buf when it fits a program path; false when it is too long.
+bool app_copy_program_path(char *buf, const std::string &path);
+// The open dialog for choosing a program (executable files only), starting in the install
+// root when it is a folder, else in /usr/bin: the chosen path, empty when cancelled.
+std::string app_choose_program_file(const char *title, const char *filter_name);
 // Set by the last look-up or write of a ".BMP" or ".RTF" registration that succeeded,
 // cleared at the start of each.
 extern unsigned bAssocFound;

@@ -33,12 +33,6 @@ const char kCaptureFolder[] = "ScreenCapture";
 // The desktop file of a default application is short; anything larger is not one.
 constexpr size_t kDesktopFileCap = 256 * 1024;
 
-bool copy_path(char *buf, const std::string &path) {
-    if (path.size() >= PROGRAM_PATH_SIZE) return false;
-    memcpy(buf, path.c_str(), path.size() + 1);
-    return true;
-}
-
 void info_box(const char *text) {
     app_message_box(text, app_class_name().c_str(), PMB_OK | PMB_ICONINFORMATION);
 }
@@ -129,7 +123,7 @@ int find_bmp_program(char *buf) {
     buf[0] = 0;
     std::string value, program;
     if (!registry().get_string(kExtensionsKey, ".BMP", value)) return 0;
-    if (!app_program_of_registration(value, &program) || !copy_path(buf, program)) return 0;
+    if (!app_program_of_registration(value, &program) || !app_copy_program_path(buf, program)) return 0;
     bAssocFound = 1;
     return 1;
 }
@@ -146,7 +140,7 @@ int find_paint_program(char *buf, int ask) {
     buf[0] = 0;
     // The desktop's own opener shows a picture in whatever program the desktop prefers.
     std::string opener = app_find_on_path("xdg-open");
-    if (opener.empty() || !copy_path(buf, opener)) return 0;
+    if (opener.empty() || !app_copy_program_path(buf, opener)) return 0;
     if (!ask) return set_bmp_program(buf);
     std::string app, exec;
     app_default_application("image/bmp", &app, &exec);
@@ -171,23 +165,11 @@ int choose_graphics_program(char *buf) {
         if (!find_bmp_program(current) && find_paint_program(current, 0)) return 1;
         if (!bAssocFound) current[0] = 0;
     }
-    OpenFileRequest req;
-    req.title = "Select a Graphics program";
-    FileFilter programs;
-    programs.name = "Graphics Programs";
-    programs.executables_only = true;
-    req.filters.push_back(programs);
-    char root[261];
-    reg_install_root(root);
-    struct stat st;
-    std::string start = cp1252_to_utf8(root);
-    req.start_folder =
-        !start.empty() && stat(start.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? start : "/usr/bin";
-    std::string chosen = plat_open_file_dialog(req);
+    std::string chosen = app_choose_program_file("Select a Graphics program", "Graphics Programs");
     if (chosen.empty()) return 0;
     if (chosen == current) return 1;
     if (chosen.size() >= PROGRAM_PATH_SIZE) return 0;
-    if (buf) copy_path(buf, chosen);
+    if (buf) app_copy_program_path(buf, chosen);
     return set_bmp_program(chosen.c_str());
 }
 

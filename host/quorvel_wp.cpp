@@ -23,12 +23,6 @@ const char kExtensionsKey[] =
     "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Extensions";
 const char kRtfMime[] = "application/rtf";
 
-bool copy_path(char *buf, const std::string &path) {
-    if (path.size() >= PROGRAM_PATH_SIZE) return false;
-    memcpy(buf, path.c_str(), path.size() + 1);
-    return true;
-}
-
 void info_box(const char *text) {
     app_message_box(text, app_class_name().c_str(), PMB_OK | PMB_ICONINFORMATION);
 }
@@ -110,6 +104,28 @@ bool default_word_processor(std::string *program, std::string *name,
 
 }  // namespace
 
+bool app_copy_program_path(char *buf, const std::string &path) {
+    if (path.size() >= PROGRAM_PATH_SIZE) return false;
+    memcpy(buf, path.c_str(), path.size() + 1);
+    return true;
+}
+
+std::string app_choose_program_file(const char *title, const char *filter_name) {
+    OpenFileRequest req;
+    req.title = title;
+    FileFilter programs;
+    programs.name = filter_name;
+    programs.executables_only = true;
+    req.filters.push_back(programs);
+    char root[261];
+    reg_install_root(root);
+    struct stat st;
+    std::string start = cp1252_to_utf8(root);
+    req.start_folder =
+        !start.empty() && stat(start.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? start : "/usr/bin";
+    return plat_open_file_dialog(req);
+}
+
 std::vector<std::string> app_word_processor_command(const std::string &program,
                                                     const std::string &file) {
     std::string dprog, name;
@@ -146,7 +162,7 @@ int app_get_rtf_association(char *buf) {
     buf[0] = 0;
     std::string value, program;
     if (!registry().get_string(kExtensionsKey, ".RTF", value)) return 0;
-    if (!app_program_of_registration(value, &program) || !copy_path(buf, program)) return 0;
+    if (!app_program_of_registration(value, &program) || !app_copy_program_path(buf, program)) return 0;
     bAssocFound = 1;
     return 1;
 }
@@ -168,7 +184,7 @@ int app_find_word_processor(char *buf, int ask) {
         program = app_find_on_path("xdg-open");
         name.clear();
     }
-    if (program.empty() || !copy_path(buf, program)) return 0;
+    if (program.empty() || !app_copy_program_path(buf, program)) return 0;
     if (!ask) return app_set_rtf_association(buf);
     std::string text = (name.empty() ? std::string("The desktop's document viewer") : name) +
                        " is the default Word Processor.\n\nDo you want to choose your own Word "
@@ -190,23 +206,11 @@ int app_choose_word_processor(char *buf) {
         if (!app_get_rtf_association(current) && app_find_word_processor(current, 0)) return 1;
         if (!bAssocFound) current[0] = 0;
     }
-    OpenFileRequest req;
-    req.title = "Select a Word Processor";
-    FileFilter programs;
-    programs.name = "Word Processor";
-    programs.executables_only = true;
-    req.filters.push_back(programs);
-    char root[261];
-    reg_install_root(root);
-    struct stat st;
-    std::string start = cp1252_to_utf8(root);
-    req.start_folder =
-        !start.empty() && stat(start.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? start : "/usr/bin";
-    std::string chosen = plat_open_file_dialog(req);
+    std::string chosen = app_choose_program_file("Select a Word Processor", "Word Processor");
     if (chosen.empty()) return 0;
     if (chosen == current) return 1;
     if (chosen.size() >= PROGRAM_PATH_SIZE) return 0;
-    if (buf) copy_path(buf, chosen);
+    if (buf) app_copy_program_path(buf, chosen);
     return app_set_rtf_association(chosen.c_str());
 }
 

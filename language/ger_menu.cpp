@@ -15,6 +15,7 @@
 #include "language/wp_list.h"
 #include "language/wp_review.h"
 #include "language/wpdbase.h"
+#include "language/wpmenu.h"
 #include "runtime/assert.h"
 #include "runtime/buffer.h"
 #include "runtime/io_hw.h"
@@ -401,28 +402,6 @@ int confirm_list(const char *header, const char *word, Build build) {
 
 // ---- storing
 
-void store_error(int result, const char *word) {
-    char text[MAX_MSGBOX_LEN + 1];
-    switch (result) {
-        case -1:
-            snprintf(text, sizeof text, prompt_text(P_ALREADY), word);
-            break;
-        case -2:
-            snprintf(text, sizeof text, "%s", prompt_text(P_NO_MEMORY));
-            break;
-        case -4:
-            snprintf(text, sizeof text, "%s", prompt_text(P_LENGTH));
-            break;
-        case -5:
-            snprintf(text, sizeof text, "%s", prompt_text(P_BAD_CHARS));
-            break;
-        default:
-            snprintf(text, sizeof text, "%s", prompt_text(P_UNSPECIFIED));
-            break;
-    }
-    msgbox(MSGBOX_OK, text);
-    io_beep();
-}
 
 // Adds (or with replace, finds, deletes and adds) a word: its number, or a store error
 // -1..-5.
@@ -634,7 +613,7 @@ int ger_edit_word_info(char *word, int replace, const uint8_t *existing) {
     if (existing && !replace && wp_find_word(word)) replace = 1;
     int n = store(word, code, replace);
     if (n < 0) {
-        store_error(n, word);
+        wpmenu_store_error(n, word);
         return 0;
     }
     wp_word_used(n);

@@ -48,6 +48,8 @@ std::string wpmenu_fr_forms_text(const char *word, const uint8_t *code);
 // shortened one letter at a time down to 4 letters); its number, 0 none. The found word's
 // '~' goes into word at the same place; stem gets the found text and code its code.
 int wpmenu_find_related_word(char *word, char *stem, uint8_t *code);
+// The message box of a failed word store (its result -1..-5) with a beep.
+void wpmenu_store_error(int result, const char *word);
 // The review list's "Change Endings" and "Delete Word" for a listed word.
 void wpmenu_change_endings(const char *word);
 void wpmenu_delete_listed(const char *word);

@@ -37,6 +37,8 @@ enum {
     P_IRREGULAR_VERB = 924,
     P_DELETE = 976,
     P_DICT_TITLE = 919,
+    P_LENGTH = 1285,
+    P_UNSPECIFIED = 1286,
 };
 constexpr int WORD_MAX = 32;
 constexpr int DERIV_MAX = 256;
@@ -221,6 +223,29 @@ void dictionary_delete(const char *word) {
 void wpmenu_dictionary(int event, int) {
     if (event != ME_ACTIVATE) return;
     menu_run(kDictMenu, 8, prompt_text(P_DICT_TITLE), 1, 1, 0);
+}
+
+void wpmenu_store_error(int result, const char *word) {
+    char text[MAX_MSGBOX_LEN + 1];
+    switch (result) {
+        case -1:
+            snprintf(text, sizeof text, prompt_text(P_ALREADY), word);
+            break;
+        case -2:
+            snprintf(text, sizeof text, "%s", prompt_text(P_NO_MEMORY));
+            break;
+        case -4:
+            snprintf(text, sizeof text, "%s", prompt_text(P_LENGTH));
+            break;
+        case -5:
+            snprintf(text, sizeof text, "%s", prompt_text(P_BAD_CHARS));
+            break;
+        default:
+            snprintf(text, sizeof text, "%s", prompt_text(P_UNSPECIFIED));
+            break;
+    }
+    msgbox(MSGBOX_OK, text);
+    io_beep();
 }
 
 int wpmenu_find_related_word(char *word, char *stem, uint8_t *code) {

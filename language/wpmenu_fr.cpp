@@ -308,28 +308,6 @@ int pos_name(int pos) {
     }
 }
 
-void store_error(int result) {
-    char text[MAX_MSGBOX_LEN + 1];
-    switch (result) {
-        case -1:
-            snprintf(text, sizeof text, prompt_text(P_ALREADY), fr.word);
-            break;
-        case -2:
-            snprintf(text, sizeof text, "%s", prompt_text(P_NO_MEMORY));
-            break;
-        case -4:
-            snprintf(text, sizeof text, "%s", prompt_text(P_LENGTH));
-            break;
-        case -5:
-            snprintf(text, sizeof text, "%s", prompt_text(P_BAD_CHARS));
-            break;
-        default:
-            snprintf(text, sizeof text, "%s", prompt_text(P_UNSPECIFIED));
-            break;
-    }
-    msgbox(MSGBOX_OK, text);
-    io_beep();
-}
 
 // Adds text with code (a changed word first taken out through its stem): its number, or the
 // store's error after its message.
@@ -341,7 +319,7 @@ int store(const char *text, const uint8_t *code, int change) {
     }
     int n = wp_add_word(text, code);
     if (n <= 0) {
-        store_error(n);
+        wpmenu_store_error(n, fr.word);
         return n;
     }
     wp_word_used(n);

@@ -16,6 +16,19 @@ std::string U(const std::string &cp1252) {
     return cp1252_to_utf8(cp1252);
 }
 
+// A one-column list of Windows-1252 rows.
+GtkWidget *text_list_view(const std::vector<std::string> &rows) {
+    GtkListStore *store = gtk_list_store_new(1, G_TYPE_STRING);
+    for (const std::string &r : rows) {
+        GtkTreeIter it;
+        gtk_list_store_append(store, &it);
+        gtk_list_store_set(store, &it, 0, U(r).c_str(), -1);
+    }
+    GtkWidget *view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
+    g_object_unref(store);
+    return view;
+}
+
 class GtkDialogs : public DialogBackend {
   public:
     int icon_options(const IconOptionsRequest &req, std::vector<bool> *on, int *index) override {
@@ -100,14 +113,7 @@ int GtkDialogs::choose_row(const ListRequest &req, int *option) {
     gtk_label_set_xalign(GTK_LABEL(prompt), 0.0f);
     gtk_box_pack_start(GTK_BOX(area), prompt, FALSE, FALSE, 0);
 
-    GtkListStore *store = gtk_list_store_new(1, G_TYPE_STRING);
-    for (const std::string &r : req.rows) {
-        GtkTreeIter it;
-        gtk_list_store_append(store, &it);
-        gtk_list_store_set(store, &it, 0, U(r).c_str(), -1);
-    }
-    GtkWidget *view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
-    g_object_unref(store);
+    GtkWidget *view = text_list_view(req.rows);
     gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), FALSE);
     gtk_tree_view_append_column(GTK_TREE_VIEW(view),
                                 gtk_tree_view_column_new_with_attributes(
@@ -461,14 +467,7 @@ void GtkDialogs::play_list(const PlayListRequest &req, PlayListProc proc) {
     GtkWidget *label = gtk_label_new(U(req.list_label).c_str());
     gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
     gtk_box_pack_start(GTK_BOX(area), label, FALSE, FALSE, 0);
-    GtkListStore *store = gtk_list_store_new(1, G_TYPE_STRING);
-    for (const std::string &r : req.rows) {
-        GtkTreeIter it;
-        gtk_list_store_append(store, &it);
-        gtk_list_store_set(store, &it, 0, U(r).c_str(), -1);
-    }
-    pl.view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
-    g_object_unref(store);
+    pl.view = text_list_view(req.rows);
     gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(pl.view), FALSE);
     gtk_tree_view_append_column(GTK_TREE_VIEW(pl.view),
                                 gtk_tree_view_column_new_with_attributes(
