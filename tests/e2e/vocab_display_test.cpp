@@ -25,11 +25,15 @@ TEST_F(VocabDisplay, F2WithNoDisplayKeepsTheFace) {
     xc.save_png(w, e2e_output_dir() + "/vocab_display_f2_no_display.png");
     ASSERT_EQ(before.w, after.w);
     ASSERT_EQ(before.h, after.h);
-    // The face, below the menu bar, is unchanged (the status line with its clock aside).
+    // The face, below the menu bar, is unchanged: the text window (its caret blinks) and the
+    // status line (its clock runs) aside. A report would cover the whole face.
     int top = face_top(w), differ = 0;
     for (int y = top; y < after.h; y++) {
         if (y >= top + 255 && y < top + 290) continue;
-        for (int x = 0; x < after.w; x++) differ += before.at(x, y) != after.at(x, y);
+        for (int x = 0; x < after.w; x++) {
+            if (y >= top + 20 && y < top + 265 && x >= 48 && x < 692) continue;
+            differ += before.at(x, y) != after.at(x, y);
+        }
     }
     EXPECT_EQ(differ, 0);
     EXPECT_TRUE(xc.find_windows("Save Selection As").empty());
