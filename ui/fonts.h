@@ -17,8 +17,8 @@ struct DeviceFont {
 const DeviceFont &fonts_get(int index);
 // True when the font files were found and loaded.
 bool fonts_loaded();
-// Builds the fonts on a thread of their own, for the program's start-up to go on meanwhile
-// (the device builds them before its window exists); their first use waits for them.
+// Builds the fonts on a thread of their own, for the program's start-up to go on meanwhile;
+// their first use waits for them.
 void fonts_build_early();
 // Nominal heights of fonts 0..6.
 extern const int font_nominal_height[7];

@@ -26,16 +26,22 @@ int main(int, char **) {
     // The data folder is the folder that is current at start.
     char cwd[4096];
     path_set_data_folder(getcwd(cwd, sizeof cwd) ? cwd : ".");
-    // The fonts and the speech engine load on their own threads while GTK opens the display.
-    fonts_build_early();
     plat_alsa_install();
     plat_espeak_install(alsa_wave_sink());
+    // The fonts and the speech engine load on threads of their own once the window shows the
+    // face: started beside GTK's start they slowed it by about as much as they took. The
+    // mixer opens then too (it reads ALSA's configuration); the volume it keeps, which every
+    // way out puts back, is still the one from before the device first sets it, since that
+    // first set opens it when no frame came first.
+    plat_gtk_after_first_frame([] {
+        fonts_build_early();
+        plat_espeak_prepare();
+        mixer_open();
+    });
     if (!plat_gtk_init()) {
         fprintf(stderr, "kelvador-zavo: cannot open the display\n");
         return 1;
     }
-    // The volume as it is now is what every way out puts back.
-    mixer_open();
     // The device ends the process itself (Shutdown); WinMain returns only when start-up
     // stopped early: another instance runs, or no window could be made.
     WinMain();

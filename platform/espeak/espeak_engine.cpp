@@ -89,11 +89,16 @@ class EspeakSynth : public Synthesizer {
     }
     std::string voice_;
 };
+
+SpeechWorker *g_worker;  // lives to the end
 }  // namespace
 
 void plat_espeak_install(WaveSink *sink) {
     static EspeakSynth synth;
-    static SpeechWorker *worker = new SpeechWorker(&synth, sink);  // lives to the end
-    worker->prepare();
-    plat_set_speech_engine(worker);
+    if (!g_worker) g_worker = new SpeechWorker(&synth, sink);
+    plat_set_speech_engine(g_worker);
+}
+
+void plat_espeak_prepare() {
+    if (g_worker) g_worker->prepare();
 }

@@ -105,6 +105,7 @@ public:
 // ---- message boxes
 
 GtkWidget *g_face_window = nullptr;  // owner of the boxes
+void (*g_after_first_frame)() = nullptr;
 
 class HostBox : public MsgBoxBackend {
 public:
@@ -417,6 +418,17 @@ gboolean GtkFaceWindow::on_draw(GtkWidget *, cairo_t *cr, gpointer self) {
         cairo_surface_destroy(surf);
     }
     if (s->h_.unlock_face) s->h_.unlock_face();
+    if (px && g_after_first_frame) {
+        // After the frame is flushed to the server: an idle runs once the paint cycle ends.
+        g_idle_add_full(
+            G_PRIORITY_HIGH_IDLE,
+            [](gpointer fn) {
+                reinterpret_cast<void (*)()>(fn)();
+                return G_SOURCE_REMOVE;
+            },
+            reinterpret_cast<gpointer>(g_after_first_frame), nullptr);
+        g_after_first_frame = nullptr;
+    }
     return TRUE;
 }
 
@@ -821,6 +833,10 @@ void plat_gtk_prepare() {
     if (set_gl) g_setenv("GDK_GL", "disable", TRUE);
     gdk_parse_args(nullptr, nullptr);
     if (set_gl) g_unsetenv("GDK_GL");
+}
+
+void plat_gtk_after_first_frame(void (*fn)()) {
+    g_after_first_frame = fn;
 }
 
 bool plat_gtk_init() {
