@@ -29,6 +29,31 @@ GtkWidget *text_list_view(const std::vector<std::string> &rows) {
     return view;
 }
 
+// Runs a dialog choosing a row of view: an activated row (double-click, Enter) is OK, and OK
+// stays greyed while there are no rows. The selected row's index after OK, else -1; the
+// dialog is left for the caller to read further and destroy.
+int run_row_choice(GtkWidget *d, GtkWidget *view, bool no_rows) {
+    g_signal_connect(
+        view, "row-activated",
+        G_CALLBACK(+[](GtkTreeView *, GtkTreePath *, GtkTreeViewColumn *, gpointer dialog) {
+            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+        }),
+        d);
+    gtk_widget_show_all(gtk_dialog_get_content_area(GTK_DIALOG(d)));
+    gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
+    if (no_rows) gtk_dialog_set_response_sensitive(GTK_DIALOG(d), GTK_RESPONSE_OK, FALSE);
+    gtk_widget_grab_focus(view);
+    int r = gtk_dialog_run(GTK_DIALOG(d));
+    GtkTreeModel *model;
+    GtkTreeIter it;
+    GtkTreeSelection *sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(view));
+    if (r != GTK_RESPONSE_OK || !gtk_tree_selection_get_selected(sel, &model, &it)) return -1;
+    GtkTreePath *p = gtk_tree_model_get_path(model, &it);
+    int chosen = gtk_tree_path_get_indices(p)[0];
+    gtk_tree_path_free(p);
+    return chosen;
+}
+
 class GtkDialogs : public DialogBackend {
   public:
     int icon_options(const IconOptionsRequest &req, std::vector<bool> *on, int *index) override {
@@ -130,13 +155,6 @@ int GtkDialogs::choose_row(const ListRequest &req, int *option) {
         gtk_tree_selection_select_path(sel, first);
         gtk_tree_path_free(first);
     }
-    // An activated row (double-click, Enter) is OK.
-    g_signal_connect(
-        view, "row-activated",
-        G_CALLBACK(+[](GtkTreeView *, GtkTreePath *, GtkTreeViewColumn *, gpointer dialog) {
-            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-        }),
-        d);
 
     std::vector<GtkWidget *> buttons;
     if (!req.group.empty()) {
@@ -154,19 +172,7 @@ int GtkDialogs::choose_row(const ListRequest &req, int *option) {
         gtk_container_add(GTK_CONTAINER(frame), box);
         gtk_box_pack_start(GTK_BOX(area), frame, FALSE, FALSE, 0);
     }
-    gtk_widget_show_all(area);
-    gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
-    if (req.rows.empty()) gtk_dialog_set_response_sensitive(GTK_DIALOG(d), GTK_RESPONSE_OK, FALSE);
-    gtk_widget_grab_focus(view);
-    int r = gtk_dialog_run(GTK_DIALOG(d));
-    int chosen = -1;
-    GtkTreeModel *model;
-    GtkTreeIter it;
-    if (r == GTK_RESPONSE_OK && gtk_tree_selection_get_selected(sel, &model, &it)) {
-        GtkTreePath *p = gtk_tree_model_get_path(model, &it);
-        chosen = gtk_tree_path_get_indices(p)[0];
-        gtk_tree_path_free(p);
-    }
+    int chosen = run_row_choice(d, view, req.rows.empty());
     for (size_t i = 0; i < buttons.size(); i++)
         if (option && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(buttons[i]))) *option = int(i);
     gtk_widget_destroy(d);
@@ -239,31 +245,12 @@ int GtkDialogs::choose_picture_row(const PictureListRequest &req) {
     gtk_widget_set_size_request(scroll, 320, 4 * 64 + 8);
     gtk_container_add(GTK_CONTAINER(scroll), view);
     gtk_box_pack_start(GTK_BOX(area), scroll, TRUE, TRUE, 0);
-    GtkTreeSelection *sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(view));
     if (!req.rows.empty()) {
         GtkTreePath *first = gtk_tree_path_new_first();
         gtk_tree_view_set_cursor(GTK_TREE_VIEW(view), first, nullptr, FALSE);
         gtk_tree_path_free(first);
     }
-    g_signal_connect(
-        view, "row-activated",
-        G_CALLBACK(+[](GtkTreeView *, GtkTreePath *, GtkTreeViewColumn *, gpointer dialog) {
-            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-        }),
-        d);
-    gtk_widget_show_all(area);
-    gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
-    if (req.rows.empty()) gtk_dialog_set_response_sensitive(GTK_DIALOG(d), GTK_RESPONSE_OK, FALSE);
-    gtk_widget_grab_focus(view);
-    int r = gtk_dialog_run(GTK_DIALOG(d));
-    int chosen = -1;
-    GtkTreeModel *model;
-    GtkTreeIter it;
-    if (r == GTK_RESPONSE_OK && gtk_tree_selection_get_selected(sel, &model, &it)) {
-        GtkTreePath *p = gtk_tree_model_get_path(model, &it);
-        chosen = gtk_tree_path_get_indices(p)[0];
-        gtk_tree_path_free(p);
-    }
+    int chosen = run_row_choice(d, view, req.rows.empty());
     gtk_widget_destroy(d);
     return chosen;
 }
