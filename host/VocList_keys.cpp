@@ -324,47 +324,20 @@ void vl_activity_key_info(long index, VlActivity *activity, VlKeyLink *link, int
         act_read_header(activity->number, &shown, name, hicon);
         const char *lab = link->label;
         int fr = link->frame + 1, ky = link->key + 1;
-        if (in_document) {
-            if (w && f)
-                text =
-                    fmt("\r\n Activity Name: %s\n Key Label: %s\n Icon File: %s%s\n Location: "
-                        "Row %d Key %d\n WAV File: %s\n Message: %s\n ",
-                        name, lab, link->icon, ".TVN", fr, ky, recording.c_str(), message.c_str());
-            else if (w)
-                text =
-                    fmt("\r\n Activity Name: %s\n Key Label: %s\n Location: Row %d Key %d\n WAV "
-                        "File: %s\n Message: %s\n ",
-                        name, lab, fr, ky, recording.c_str(), message.c_str());
-            else if (f)
-                text =
-                    fmt("\r\n Activity Name: %s\n Key Label: %s\n Icon File: %s%s\n Location: "
-                        "Row %d Key %d\n Message: %s\n ",
-                        name, lab, link->icon, ".TVN", fr, ky, message.c_str());
+        // The lines that apply; in a document each stands indented on a line of its own.
+        std::vector<std::string> lines = {fmt("Activity Name: %s", name),
+                                          fmt("Key Label: %s", lab)};
+        if (f) lines.push_back(fmt("Icon File: %s%s", link->icon, ".TVN"));
+        lines.push_back(fmt("Location: Row %d Key %d", fr, ky));
+        if (w) lines.push_back(fmt("WAV File: %s", recording.c_str()));
+        lines.push_back(fmt("Message: %s", message.c_str()));
+        for (size_t i = 0; i < lines.size(); i++) {
+            if (in_document)
+                text += (i ? " " : "\r\n ") + lines[i] + "\n";
             else
-                text =
-                    fmt("\r\n Activity Name: %s\n Key Label: %s\n Location: Row %d Key %d\n "
-                        "Message: %s\n ",
-                        name, lab, fr, ky, message.c_str());
-        } else {
-            if (w && f)
-                text =
-                    fmt("Activity Name: %s\nKey Label: %s\nIcon File: %s%s\nLocation: Row %d "
-                        "Key %d\nWAV File: %s\nMessage: %s",
-                        name, lab, link->icon, ".TVN", fr, ky, recording.c_str(), message.c_str());
-            else if (w)
-                text =
-                    fmt("Activity Name: %s\nKey Label: %s\nLocation: Row %d Key %d\nWAV File: "
-                        "%s\nMessage: %s",
-                        name, lab, fr, ky, recording.c_str(), message.c_str());
-            else if (f)
-                text =
-                    fmt("Activity Name: %s\nKey Label: %s\nIcon File: %s%s\nLocation: Row %d "
-                        "Key %d\nMessage: %s",
-                        name, lab, link->icon, ".TVN", fr, ky, message.c_str());
-            else
-                text = fmt("Activity Name: %s\nKey Label: %s\nLocation: Row %d Key %d\nMessage: %s",
-                           name, lab, fr, ky, message.c_str());
+                text += (i ? "\n" : "") + lines[i];
         }
+        if (in_document) text += " ";
         if (in_document) {
             if (w && count && *count >= 0 && *count < WAV_LIST_SIZE - 1) {
                 WavEntry &e = vl_wav_list[*count];
