@@ -294,8 +294,7 @@ bool vr_make_folders() {
 
 int vr_write_field(const uint8_t *msg, int limit, std::string &out) {
     std::string t;
-    int save_code = fn_code, save_char = cur_char;
-    uint8_t save_p1 = fn_p1, save_p2 = fn_p2;
+    InputItemKeeper keep;
     const uint8_t *p = msg;
     bool cut_here = false;
     while (p && *p) {
@@ -314,7 +313,6 @@ int vr_write_field(const uint8_t *msg, int limit, std::string &out) {
             break;
         }
     }
-    fn_code = save_code, cur_char = save_char, fn_p1 = save_p1, fn_p2 = save_p2;
     if (cut_here && limit > 0) {
         t.resize(size_t(limit));
         t.back() = char(0x85);

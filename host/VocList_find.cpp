@@ -132,8 +132,7 @@ bool link_exists(const std::vector<uint8_t> &core) {
 
 // A plain character after one of the marker functions.
 bool marked_text(const std::string &msg) {
-    int save_code = fn_code, save_char = cur_char;
-    uint8_t save_p1 = fn_p1, save_p2 = fn_p2;
+    InputItemKeeper keep;
     bool marker = false, found = false;
     std::string copy = msg;
     uint8_t *p = reinterpret_cast<uint8_t *>(copy.data());
@@ -149,10 +148,6 @@ bool marked_text(const std::string &msg) {
             found = true;
         }
     }
-    fn_code = save_code;
-    cur_char = save_char;
-    fn_p1 = save_p1;
-    fn_p2 = save_p2;
     return found;
 }
 
@@ -497,8 +492,7 @@ int wwi_find_sequences(const uint8_t **data, const uint8_t *end, std::string *la
 std::string vl_message_words(const uint8_t *msg) {
     std::string out;
     if (!msg) return out;
-    int save_code = fn_code, save_char = cur_char;
-    uint8_t save_p1 = fn_p1, save_p2 = fn_p2;
+    InputItemKeeper keep;
     std::string copy(reinterpret_cast<const char *>(msg));
     uint8_t *p = reinterpret_cast<uint8_t *>(copy.data());
     bool speech = false, serial = false;
@@ -524,10 +518,6 @@ std::string vl_message_words(const uint8_t *msg) {
         if (out.empty() && !letter_digit_or_punct(c)) continue;
         out += char(c);
     }
-    fn_code = save_code;
-    cur_char = save_char;
-    fn_p1 = save_p1;
-    fn_p2 = save_p2;
     while (!out.empty() && !letter_digit_or_punct(uint8_t(out.back()))) out.pop_back();
     return out;
 }

@@ -11,6 +11,17 @@ extern int fn_code;
 extern uint8_t fn_p1, fn_p2;
 extern int fn_prev;
 
+// Keeps the current input item and puts it back when it goes: for walking the items of a
+// message (which sets the current item) while another item is being handled.
+struct InputItemKeeper {
+    int ch = cur_char, fn = fn_code;
+    uint8_t p1 = fn_p1, p2 = fn_p2;
+    InputItemKeeper() = default;
+    InputItemKeeper(const InputItemKeeper &) = delete;
+    InputItemKeeper &operator=(const InputItemKeeper &) = delete;
+    ~InputItemKeeper() { cur_char = ch, fn_code = fn, fn_p1 = p1, fn_p2 = p2; }
+};
+
 enum { GN_MENU = 1, GN_ENTRY = 2, GN_CALC = 4 };
 
 // Set when the fed message is a key's long assignment (layer byte LONG_FUNC); cleared at
