@@ -38,6 +38,19 @@ struct AppTest : ::testing::Test {
         if (!xc.geometry(w, &wx, &wy, &ww, &wh)) return 0;
         return wh - 578;
     }
+    // Waits until the window stops changing (two captures step_ms apart alike, 40 tries at
+    // most) and returns the last capture.
+    XImageRgb settled(unsigned long w, int step_ms = 100) {
+        XImageRgb last = xc.capture(w);
+        for (int i = 0; i < 40; i++) {
+            e2e_sleep_ms(step_ms);
+            XImageRgb now = xc.capture(w);
+            if (now.w && last.w && now.px == last.px) return now;
+            last = now;
+        }
+        return last;
+    }
+    void settle(unsigned long w) { settled(w); }
     Xvfb x;
     Sandbox sb;
     XClient xc;

@@ -41,15 +41,6 @@ struct German : AppTest {
         }
         return widths;
     }
-    void settle(unsigned long w) {
-        XImageRgb last = xc.capture(w);
-        for (int i = 0; i < 40; i++) {
-            e2e_sleep_ms(100);
-            XImageRgb now = xc.capture(w);
-            if (now.px == last.px) return;
-            last = now;
-        }
-    }
     static void write_file(const std::string &path, const std::string &bytes) {
         std::ofstream f(path, std::ios::binary | std::ios::trunc);
         f << bytes;

@@ -21,17 +21,6 @@ struct IconBrowse : AppTest {
         int x = 50 + 68 * (index % 8) + 34, y = 50 + 70 * (index / 8) + 34;
         xc.click(w, x, face_top(w) + y);
     }
-    // Waits until the window's picture stops changing.
-    XImageRgb settled(unsigned long w) {
-        XImageRgb last = xc.capture(w);
-        for (int i = 0; i < 40; i++) {
-            e2e_sleep_ms(150);
-            XImageRgb now = xc.capture(w);
-            if (now.px == last.px) return now;
-            last = now;
-        }
-        return last;
-    }
     // Pixels of the 55 x 46 picture at (53, 52) that differ from the icon's file drawn at
     // 0.75 the way the face draws it.
     int picture_diff(const XImageRgb &img, int top, const std::vector<uint8_t> &px) {
@@ -87,22 +76,22 @@ TEST_F(IconBrowse, CategoriesSubCategoriesIconsCancelAndChoice) {
     ASSERT_TRUE(start(p, "/icons.log"));
     unsigned long w = wait_window();
     ASSERT_NE(w, 0u) << sb.read(sb.root() + "/icons.log");
-    XImageRgb before = settled(w);
+    XImageRgb before = settled(w, 150);
     int top = face_top(w);
     xc.key(w, "t", {"Alt_L"});
     e2e_sleep_ms(300);
     xc.key(w, "b");
-    XImageRgb cats = settled(w);
+    XImageRgb cats = settled(w, 150);
     EXPECT_TRUE(xc.save_png(w, e2e_output_dir() + "/icons-categories.png"));
     EXPECT_GT(region_diff(before, cats, top), 1000);
 
     click_cell(w, 1);  // FEELINGS.000: a folder, so its sub-categories
-    XImageRgb subs = settled(w);
+    XImageRgb subs = settled(w, 150);
     EXPECT_TRUE(xc.save_png(w, e2e_output_dir() + "/icons-subcategories.png"));
     EXPECT_GT(region_diff(cats, subs, top), 100);
 
     click_cell(w, 1);  // the first sub-category's icons
-    XImageRgb grid = settled(w);
+    XImageRgb grid = settled(w, 150);
     EXPECT_TRUE(xc.save_png(w, e2e_output_dir() + "/icons-grid.png"));
     for (size_t i = 0; i < pictures.size() && i < 8; i++) {
         // Cell i of the first row: its picture 68 pixels further right.
@@ -115,14 +104,14 @@ TEST_F(IconBrowse, CategoriesSubCategoriesIconsCancelAndChoice) {
 
     // Cancel: back to the sub-category list.
     xc.key(w, "9");
-    XImageRgb back = settled(w);
+    XImageRgb back = settled(w, 150);
     EXPECT_EQ(region_diff(subs, back, top), 0);
 
     // An icon chosen ends the browser: the grid is gone.
     click_cell(w, 1);
-    settled(w);
+    settled(w, 150);
     click_cell(w, 0);
-    XImageRgb after = settled(w);
+    XImageRgb after = settled(w, 150);
     EXPECT_TRUE(xc.save_png(w, e2e_output_dir() + "/icons-after-choice.png"));
     EXPECT_GT(picture_diff(after, top, pictures[0]), 500);
     EXPECT_GT(region_diff(grid, after, top), 1000);

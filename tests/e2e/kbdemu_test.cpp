@@ -32,15 +32,6 @@ struct Emulation : AppTest {
         }
         return false;
     }
-    void settle(unsigned long w) {
-        XImageRgb last = xc.capture(w);
-        for (int i = 0; i < 40; i++) {
-            e2e_sleep_ms(100);
-            XImageRgb now = xc.capture(w);
-            if (now.px == last.px) return;
-            last = now;
-        }
-    }
 };
 
 }  // namespace

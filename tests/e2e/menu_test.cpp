@@ -37,17 +37,6 @@ struct Menu : AppTest {
                 if (!(y >= 20 && y < 265 && x >= 48 && x < 692) && a.at(x, y) != b.at(x, y)) n++;
         return n;
     }
-    // Waits until the face stops changing.
-    XImageRgb settled(unsigned long w) {
-        XImageRgb last = face(w);
-        for (int i = 0; i < 40; i++) {
-            e2e_sleep_ms(150);
-            XImageRgb now = face(w);
-            if (now.w && last.w && now.px == last.px) return now;
-            last = now;
-        }
-        return last;
-    }
 };
 
 }  // namespace
@@ -57,7 +46,7 @@ TEST_F(Menu, HelpWelcomeMessageOpensTheDialogAndEnterClosesIt) {
     ASSERT_TRUE(start(p, "/welcome.log"));
     unsigned long w = wait_window();
     ASSERT_NE(w, 0u) << sb.read(sb.root() + "/welcome.log");
-    settled(w);
+    settled(w, 150);
     pick(w, "h", {"w"});
     unsigned long d = xc.find_window("Welcome - Kelvador ZAVO", 5000);
     ASSERT_NE(d, 0u) << sb.read(sb.root() + "/welcome.log");
@@ -79,7 +68,7 @@ TEST_F(Menu, TurningLabelsOffRelabelsTheRowAndExitKeepsIt) {
     ASSERT_TRUE(start(p, "/labels.log"));
     unsigned long w = wait_window();
     ASSERT_NE(w, 0u) << sb.read(sb.root() + "/labels.log");
-    settled(w);
+    settled(w, 150);
     pick(w, "f", {"p", "v"});
     // Open the popup again to see the new label.
     pick(w, "f", {"p"});
@@ -99,17 +88,17 @@ TEST_F(Menu, GoToToolboxChangesTheFaceAsF9Does) {
     ASSERT_TRUE(start(p, "/toolbox.log"));
     unsigned long w = wait_window();
     ASSERT_NE(w, 0u) << sb.read(sb.root() + "/toolbox.log");
-    XImageRgb before = settled(w);
+    XImageRgb before = settled(w, 150);
     pick(w, "o", {"t"});
-    XImageRgb by_menu = settled(w);
+    XImageRgb by_menu = settled(w, 150);
     EXPECT_TRUE(xc.save_png(w, e2e_output_dir() + "/menu-toolbox.png"));
     EXPECT_GT(differing(before, by_menu), 0);
     // F9 closes it again, and opens it as the menu did.
     xc.key(w, "F9");
-    XImageRgb closed = settled(w);
+    XImageRgb closed = settled(w, 150);
     EXPECT_EQ(differing(before, closed), 0);
     xc.key(w, "F9");
-    XImageRgb by_key = settled(w);
+    XImageRgb by_key = settled(w, 150);
     EXPECT_TRUE(xc.save_png(w, e2e_output_dir() + "/menu-toolbox-f9.png"));
     EXPECT_EQ(differing(by_menu, by_key), 0);
     xc.close(w);

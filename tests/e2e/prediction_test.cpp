@@ -25,15 +25,6 @@ struct Prediction : AppTest {
             }
         return n;
     }
-    void settle(unsigned long w) {
-        XImageRgb last = xc.capture(w);
-        for (int i = 0; i < 40; i++) {
-            e2e_sleep_ms(100);
-            XImageRgb now = xc.capture(w);
-            if (now.px == last.px) return;
-            last = now;
-        }
-    }
     void type(unsigned long w, const char *text) {
         for (const char *p = text; *p; p++) xc.key(w, std::string(1, *p));
         xc.sync();

@@ -31,15 +31,6 @@ int row_y(int position) {
 }
 
 struct Review : AppTest {
-    void settle(unsigned long w) {
-        XImageRgb last = xc.capture(w);
-        for (int i = 0; i < 40; i++) {
-            e2e_sleep_ms(100);
-            XImageRgb now = xc.capture(w);
-            if (now.px == last.px) return;
-            last = now;
-        }
-    }
     void click_face(unsigned long w, int x, int y) {
         xc.click(w, x, face_top(w) + y);
         xc.sync();

@@ -14,8 +14,6 @@
 
 namespace {
 
-void sleep_ms(int ms) { e2e_sleep_ms(ms); }
-
 constexpr int K1 = 0x12;     // row 1, column 2
 constexpr int K2 = 0x25;     // row 2, column 5
 constexpr int KSTORE = 0x31;  // row 3, column 1: runs STORE CORE in icon entry
@@ -40,16 +38,6 @@ struct Store : AppTest {
                 n += ((c >> 16 & 255) + (c >> 8 & 255) + (c & 255)) < 3 * 128;
             }
         return n;
-    }
-    // The screen once it stops changing (the program paints a moment after the input).
-    void settle(unsigned long w) {
-        XImageRgb last = xc.capture(w);
-        for (int i = 0; i < 40; i++) {
-            sleep_ms(100);
-            XImageRgb now = xc.capture(w);
-            if (now.px == last.px) return;
-            last = now;
-        }
     }
     void click_face(unsigned long w, int x, int y) {
         xc.click(w, x, face_top(w) + y);

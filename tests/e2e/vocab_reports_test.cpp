@@ -37,17 +37,6 @@ struct VocabReports : AppTest {
         }
         return n;
     }
-    // Waits until the window stops changing.
-    XImageRgb settled(unsigned long w) {
-        XImageRgb last = xc.capture(w);
-        for (int i = 0; i < 40; i++) {
-            e2e_sleep_ms(150);
-            XImageRgb now = xc.capture(w);
-            if (now.px == last.px) return now;
-            last = now;
-        }
-        return last;
-    }
     void menu(unsigned long w, std::initializer_list<const char *> keys) {
         xc.key(w, "v", {"Alt_L"});
         e2e_sleep_ms(300);
@@ -106,11 +95,11 @@ TEST_F(VocabReports, KeyPopupSequenceReportF2SaveAndLookUp) {
     unsigned long w = wait_window();
     ASSERT_NE(w, 0u) << sb.read(sb.root() + "/2.log");
     int top = face_top(w);
-    XImageRgb face = settled(w);
+    XImageRgb face = settled(w, 150);
 
     // Core Key Assignments: a right press held on a key shows its details until the release.
     menu(w, {"d", "k"});
-    XImageRgb keys = settled(w);
+    XImageRgb keys = settled(w, 150);
     EXPECT_TRUE(xc.save_png(w, e2e_output_dir() + "/vocab-core-keys.png"));
     EXPECT_GT(face_diff(face, keys, top), 50000);
     xc.press(w, 300, top + 200, 3);
@@ -136,16 +125,16 @@ TEST_F(VocabReports, KeyPopupSequenceReportF2SaveAndLookUp) {
     EXPECT_TRUE(xc.save_png(d, e2e_output_dir() + "/vocab-core-icons-dialog.png"));
     xc.key(d, "Return");
     e2e_sleep_ms(500);
-    XImageRgb report = settled(w);
+    XImageRgb report = settled(w, 150);
     EXPECT_TRUE(xc.save_png(w, e2e_output_dir() + "/vocab-starts-with.png"));
     EXPECT_GT(face_diff(keys, report, top), 20000);
 
     // F2 shows the face as it was, F2 again the report.
     xc.key(w, "F2");
-    XImageRgb back = settled(w);
+    XImageRgb back = settled(w, 150);
     EXPECT_EQ(face_diff(face, back, top), 0);
     xc.key(w, "F2");
-    XImageRgb again = settled(w);
+    XImageRgb again = settled(w, 150);
     EXPECT_LT(face_diff(report, again, top), 200);  // the caret may blink
 
     // File > Save as rich text: the report's text and its three key pictures.
@@ -187,7 +176,7 @@ TEST_F(VocabReports, KeyPopupSequenceReportF2SaveAndLookUp) {
     e2e_sleep_ms(300);
     xc.key(ask, "n", {"Alt_L"});
     e2e_sleep_ms(500);
-    XImageRgb found = settled(w);
+    XImageRgb found = settled(w, 150);
     EXPECT_TRUE(xc.save_png(w, e2e_output_dir() + "/vocab-look-up.png"));
     EXPECT_GT(face_diff(report, found, top), 5000);
     EXPECT_TRUE(xc.find_windows("not found").empty());

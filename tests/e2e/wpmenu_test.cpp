@@ -34,15 +34,6 @@ struct WpMenu : AppTest {
     void type(unsigned long w, const char *text) {
         for (const char *p = text; *p; p++) press(w, std::string(1, *p));
     }
-    void settle(unsigned long w) {
-        XImageRgb last = xc.capture(w);
-        for (int i = 0; i < 40; i++) {
-            e2e_sleep_ms(100);
-            XImageRgb now = xc.capture(w);
-            if (now.px == last.px) return;
-            last = now;
-        }
-    }
     // The toolbox's WORD PREDICTION-MENU key, the toolbox closed again behind it.
     void open_menu(unsigned long w) {
         press(w, "F9");
