@@ -42,13 +42,7 @@ struct Activity : AppTest {
         return n;
     }
     static int text_ink(const XImageRgb &img, int top) {
-        int n = 0;
-        for (int y = 24; y < 100; y++)
-            for (int x = 52; x < 660; x++) {
-                uint32_t c = img.at(x, top + y);
-                n += ((c >> 16 & 255) + (c >> 8 & 255) + (c & 255)) < 3 * 128;
-            }
-        return n;
+        return dark_pixels(img, top, 52, 24, 660, 100);
     }
     static void key(int number, int frame, int k, const std::string &msg, const char *label) {
         uint8_t kb[4] = {uint8_t(number >> 8), uint8_t(number), uint8_t(frame), uint8_t(k)};

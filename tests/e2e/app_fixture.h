@@ -12,6 +12,20 @@
 
 inline void e2e_sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// Dark pixels (channels summing under 3 x 128) of the face's rectangle x0..x1-1 by y0..y1-1
+// in img, whose face starts at row top.
+inline int dark_pixels(const XImageRgb &img, int top, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) {
+            uint32_t c = img.at(x, top + y);
+            n += ((c >> 16 & 255) + (c >> 8 & 255) + (c & 255)) < 3 * 128;
+        }
+    return n;
+}
+// Dark pixels of the text window's first lines (the scroll bar left out).
+inline int text_ink(const XImageRgb &img, int top) { return dark_pixels(img, top, 52, 24, 660, 120); }
+
 struct AppTest : ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(x.start());

@@ -36,18 +36,7 @@ int light_y(int k) {
     return 39 * (k >> 4) + 281 + 4;
 }
 
-struct IconKeys : AppTest {
-    // Dark pixels of the text window's first lines (the scroll bar left out).
-    static int ink(const XImageRgb &img, int top) {
-        int n = 0;
-        for (int y = 24; y < 120; y++)
-            for (int x = 52; x < 660; x++) {
-                uint32_t c = img.at(x, top + y);
-                n += ((c >> 16 & 255) + (c >> 8 & 255) + (c & 255)) < 3 * 128;
-            }
-        return n;
-    }
-};
+struct IconKeys : AppTest {};
 
 TEST_F(IconKeys, TwoIconSequenceLightsTheNextKeyAndShowsItsMessage) {
     // The first start writes the factory vocabulary; the fixture goes in beside it.
@@ -85,15 +74,15 @@ TEST_F(IconKeys, TwoIconSequenceLightsTheNextKeyAndShowsItsMessage) {
     }
     EXPECT_NE(img.at(light_x(K2), top + light_y(K2)), light_off) << "the second key is not lit";
     EXPECT_TRUE(xc.save_png(w, e2e_output_dir() + "/icon-keys-first.png"));
-    int ink_before = ink(img, top);
+    int ink_before = text_ink(img, top);
 
     xc.click(w, key_x(K2), top + key_y(K2));
     for (int i = 0; i < 100; i++) {
         sleep_ms(50);
         img = xc.capture(w);
-        if (ink(img, top) > ink_before + 150) break;
+        if (text_ink(img, top) > ink_before + 150) break;
     }
-    EXPECT_GT(ink(img, top), ink_before + 150) << "no text reached the text window";
+    EXPECT_GT(text_ink(img, top), ink_before + 150) << "no text reached the text window";
     EXPECT_TRUE(xc.save_png(w, e2e_output_dir() + "/icon-keys-message.png"));
     // The message is also spoken: speech samples, not silence, reach the sound file.
     size_t loud = 0;

@@ -13,17 +13,6 @@ namespace {
 
 constexpr int K = 0x12;  // row 1, column 2
 
-// Dark pixels of the text window's first lines (the scroll bar left out).
-int ink(const XImageRgb &img, int top) {
-    int n = 0;
-    for (int y = 24; y < 120; y++)
-        for (int x = 52; x < 660; x++) {
-            uint32_t c = img.at(x, top + y);
-            n += ((c >> 16 & 255) + (c >> 8 & 255) + (c & 255)) < 3 * 128;
-        }
-    return n;
-}
-
 using Plural = AppTest;
 
 TEST_F(Plural, TypedWordBecomesItsPlural) {
@@ -49,7 +38,7 @@ TEST_F(Plural, TypedWordBecomesItsPlural) {
     for (int i = 0; i < 60 && typed < 40; i++) {
         e2e_sleep_ms(50);
         img = xc.capture(w);
-        typed = ink(img, top);
+        typed = text_ink(img, top);
     }
     EXPECT_TRUE(xc.save_png(w, e2e_output_dir() + "/plural-typed.png"));
     ASSERT_GT(typed, 40) << "the typed word did not reach the text window";
@@ -59,7 +48,7 @@ TEST_F(Plural, TypedWordBecomesItsPlural) {
     for (int i = 0; i < 60 && after <= typed + 20; i++) {
         e2e_sleep_ms(50);
         img = xc.capture(w);
-        after = ink(img, top);
+        after = text_ink(img, top);
     }
     EXPECT_TRUE(xc.save_png(w, e2e_output_dir() + "/plural-knives.png"));
     EXPECT_GT(after, typed + 20) << "the word did not grow";

@@ -37,13 +37,7 @@ struct Scan : AppTest {
     }
     // Dark pixels of the text window's first lines (the scroll bar left out).
     int ink(const XImageRgb &img) {
-        int n = 0;
-        for (int y = 24; y < 120; y++)
-            for (int x = 52; x < 660; x++) {
-                uint32_t c = img.at(x, top + y);
-                n += ((c >> 16 & 255) + (c >> 8 & 255) + (c & 255)) < 3 * 128;
-            }
-        return n;
+        return text_ink(img, top);
     }
 };
 

@@ -31,13 +31,7 @@ struct Store : AppTest {
     int ink(unsigned long w) {
         XImageRgb img = xc.capture(w);
         if (img.w != 743 || img.h < 578) return -1;
-        int top = img.h - 578, n = 0;
-        for (int y = 24; y < 120; y++)
-            for (int x = 52; x < 660; x++) {
-                uint32_t c = img.at(x, top + y);
-                n += ((c >> 16 & 255) + (c >> 8 & 255) + (c & 255)) < 3 * 128;
-            }
-        return n;
+        return text_ink(img, img.h - 578);
     }
     void click_face(unsigned long w, int x, int y) {
         xc.click(w, x, face_top(w) + y);

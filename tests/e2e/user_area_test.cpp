@@ -31,17 +31,6 @@ int key_y(int k) {
     return 264 + 39 * (k >> 4) + 20;
 }
 
-// Dark pixels of the text window's first lines (the scroll bar left out).
-int ink(const XImageRgb &img, int top) {
-    int n = 0;
-    for (int y = 24; y < 120; y++)
-        for (int x = 52; x < 660; x++) {
-            uint32_t c = img.at(x, top + y);
-            n += ((c >> 16 & 255) + (c >> 8 & 255) + (c & 255)) < 3 * 128;
-        }
-    return n;
-}
-
 // The title line's pixels.
 std::vector<uint32_t> title(const XImageRgb &img, int top) {
     std::vector<uint32_t> px;
@@ -100,16 +89,16 @@ TEST_F(UserArea, LoadTheFirstSetThenSwitchToArea3) {
     xc.key(w, "Return");  // the USER AREA MENU's OK
     e2e_sleep_ms(800);
     XImageRgb img = xc.capture(w);
-    int ink_before = ink(img, top);
+    int ink_before = text_ink(img, top);
 
     // The set's settings keep the toolbox closed: B1 is the set's word "you".
     click_key(w, top, KEY_B1);
     for (int i = 0; i < 100; i++) {
         e2e_sleep_ms(50);
         img = xc.capture(w);
-        if (ink(img, top) > ink_before + 100) break;
+        if (text_ink(img, top) > ink_before + 100) break;
     }
-    EXPECT_GT(ink(img, top), ink_before + 100) << "the set's word did not reach the text window";
+    EXPECT_GT(text_ink(img, top), ink_before + 100) << "the set's word did not reach the text window";
     EXPECT_TRUE(xc.save_png(w, e2e_output_dir() + "/user-area-set-word.png"));
 
     // F9, the toolbox's USER AREA MENU key, Switch User Area, area 3.

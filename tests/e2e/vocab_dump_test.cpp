@@ -82,15 +82,6 @@ struct VocabDumps : AppTest {
         size_t at = t.find("User Area: ");
         return at == std::string::npos ? "?" : t.substr(at + 11, 1);
     }
-    static int ink(const XImageRgb &img, int top) {
-        int n = 0;
-        for (int y = 24; y < 120; y++)
-            for (int x = 52; x < 660; x++) {
-                uint32_t c = img.at(x, top + y);
-                n += ((c >> 16 & 255) + (c >> 8 & 255) + (c & 255)) < 3 * 128;
-            }
-        return n;
-    }
     static void put(int area, const std::vector<uint8_t> &key, const std::string &msg,
                     const char *label = nullptr, const char *icon = nullptr) {
         db_delete(area, key.data(), int(key.size()));
@@ -158,16 +149,16 @@ TEST_F(VocabDumps, DumpAllLoadAllAndARestartKeepTheArea) {
     xc.click(w, 30, top + 105);
     e2e_sleep_ms(800);
     XImageRgb img = xc.capture(w);
-    int ink_before = ink(img, top);
+    int ink_before = text_ink(img, top);
     xc.click(w, key_x(K1), top + key_y(K1));
     e2e_sleep_ms(400);
     xc.click(w, key_x(K2), top + key_y(K2));
     for (int i = 0; i < 100; i++) {
         e2e_sleep_ms(50);
         img = xc.capture(w);
-        if (ink(img, top) > ink_before + 150) break;
+        if (text_ink(img, top) > ink_before + 150) break;
     }
-    EXPECT_GT(ink(img, top), ink_before + 150) << "no text reached the text window";
+    EXPECT_GT(text_ink(img, top), ink_before + 150) << "no text reached the text window";
     EXPECT_TRUE(xc.save_png(w, e2e_output_dir() + "/vocab-after-restart.png"));
 
     dump_all(w);
