@@ -1,8 +1,11 @@
 // Start-up, exit and idle cost of the program beside a bare GTK 3 window (bench/bare_window.c)
 // under one Xvfb, each in a sandbox of temporary folders, run by turns:
 //   exec to the first frame that shows the face's pixels (and, of it, window mapped to then),
-//   SIGTERM to exit, wakeups and CPU time over the idle time, resident memory 3 s after the
-//   first frame.
+//   SIGTERM to exit, wakeups and CPU time over the idle time with the text window's caret
+//   blinking and again with a device menu up (F6, the debugging menu: no caret), resident
+//   memory 3 s after the first frame.
+// A third window, the bare one with the program's menu bar, has its first frame timed by the
+// same turns: what GTK's menu bar alone adds to it.
 // Usage: build/bench_startup [--runs N] [--idle SECONDS]   (defaults: 20 runs, 10 s idle)
 
 #include <algorithm>
@@ -47,8 +50,8 @@ struct Probe {
 const Probe kProbes[] = {{5, 10}, {80, 6}, {660, 6}, {716, 255}};
 const uint32_t kBareColour = 0x336699;
 
-pid_t spawn(const std::string &exe, const std::vector<std::string> &env, const std::string &cwd,
-            const std::string &log) {
+pid_t spawn(const std::vector<std::string> &argv, const std::vector<std::string> &env,
+            const std::string &cwd, const std::string &log) {
     pid_t pid = fork();
     if (pid != 0) return pid;
     if (chdir(cwd.c_str()) != 0) _exit(126);
@@ -57,7 +60,9 @@ pid_t spawn(const std::string &exe, const std::vector<std::string> &env, const s
     dup2(in, 0);
     dup2(out, 1);
     dup2(out, 2);
-    std::vector<char *> a = {const_cast<char *>(exe.c_str()), nullptr}, e;
+    std::vector<char *> a, e;
+    for (const std::string &s : argv) a.push_back(const_cast<char *>(s.c_str()));
+    a.push_back(nullptr);
     for (const std::string &s : env) e.push_back(const_cast<char *>(s.c_str()));
     e.push_back(nullptr);
     execve(a[0], a.data(), e.data());
@@ -149,14 +154,31 @@ void pretend_window_manager(Display *d) {
 
 struct Run {
     bool ok = false;
-    double first_frame = 0, map_to_frame = 0, exit_ms = 0, wakeups = 0, cpu_ms = 0, rss = 0;
+    double first_frame = 0, map_to_frame = 0, exit_ms = 0, rss = 0;
+    double wakeups = 0, cpu_ms = 0;            // the caret blinking
+    double menu_wakeups = 0, menu_cpu_ms = 0;  // a device menu up
 };
 
-Run run_once(Display *d, const std::string &exe, const Sandbox &sb, const std::string &display,
-             const std::string &cwd, const uint32_t *want, double idle_s) {
+// Wakeups per second and CPU time of pid over idle_s seconds.
+void idle_counts(pid_t pid, double idle_s, double *wakeups, double *cpu_ms) {
+    long s0, s1;
+    double c0, c1;
+    thread_counters(pid, &s0, &c0);
+    Clock::time_point ti = Clock::now();
+    sleep_ms(idle_s * 1000);
+    thread_counters(pid, &s1, &c1);
+    *wakeups = double(s1 - s0) / (ms_since(ti) / 1000);
+    *cpu_ms = c1 - c0;
+}
+
+// One start: the first frame, then (idle_s > 0) the memory and both idle times, then the exit.
+Run run_once(Display *d, XClient &xc, const std::vector<std::string> &argv, const Sandbox &sb,
+             const std::string &display, const std::string &cwd, const uint32_t *want,
+             double idle_s) {
     Run r;
     Clock::time_point t0 = Clock::now();
-    pid_t pid = spawn(exe, sb.env(display), cwd, sb.root() + "/log.txt");
+    pid_t pid = spawn(argv, sb.env(display), cwd, sb.root() + "/log.txt");
+    const std::string &exe = argv[0];
     if (pid <= 0) return r;
     Window w = 0;
     double mapped = 0;
@@ -167,19 +189,15 @@ Run run_once(Display *d, const std::string &exe, const Sandbox &sb, const std::s
     }
     double frame = ms_since(t0);
     bool seen = w && frame < 20000;
-    if (seen) {
+    if (seen && idle_s > 0) {
         Clock::time_point tf = Clock::now();
         sleep_ms(3000 - ms_since(tf));
         r.rss = rss_mb(pid);
-        long s0, s1;
-        double c0, c1;
-        thread_counters(pid, &s0, &c0);
-        Clock::time_point ti = Clock::now();
-        sleep_ms(idle_s * 1000);
-        thread_counters(pid, &s1, &c1);
-        double span = ms_since(ti) / 1000;
-        r.wakeups = double(s1 - s0) / span;
-        r.cpu_ms = c1 - c0;
+        idle_counts(pid, idle_s, &r.wakeups, &r.cpu_ms);
+        xc.key(w, "F6");  // the bare window ignores it
+        xc.sync();
+        sleep_ms(1000);
+        idle_counts(pid, idle_s, &r.menu_wakeups, &r.menu_cpu_ms);
     }
     Clock::time_point tk = Clock::now();
     kill(pid, SIGTERM);
@@ -244,7 +262,8 @@ int main(int argc, char **argv) {
         return 1;
     }
     Display *d = XOpenDisplay(x.display().c_str());
-    if (!d) return 1;
+    XClient xc;
+    if (!d || !xc.open(x.display())) return 1;
     pretend_window_manager(d);
 
     // What the probes must show: the face's own pixels, and the bare window's colour.
@@ -255,19 +274,32 @@ int main(int argc, char **argv) {
         want_bare[i] = kBareColour;
     }
 
-    Sandbox app_box, bare_box;
+    Sandbox app_box, bare_box, bar_box;
+    const std::vector<std::string> app_argv = {KV_APP_BINARY}, bare_argv = {KV_BARE_BINARY},
+                                   bar_argv = {KV_BARE_BINARY, "--menu-bar"};
+    auto app_run = [&](double idle_s) {
+        return run_once(d, xc, app_argv, app_box, x.display(), app_box.app_data(), want_app,
+                        idle_s);
+    };
+    auto bare_run = [&](double idle_s) {
+        return run_once(d, xc, bare_argv, bare_box, x.display(), bare_box.root(), want_bare,
+                        idle_s);
+    };
+    auto bar_run = [&] {
+        return run_once(d, xc, bar_argv, bar_box, x.display(), bar_box.root(), want_bare, 0);
+    };
     // One run of each first: the program's first start writes the factory vocabulary.
-    run_once(d, KV_APP_BINARY, app_box, x.display(), app_box.app_data(), want_app, 0.5);
-    run_once(d, KV_BARE_BINARY, bare_box, x.display(), bare_box.root(), want_bare, 0.5);
-    std::vector<Run> app, bare;
+    app_run(0.5);
+    bare_run(0.5);
+    bar_run();
+    std::vector<Run> app, bare, bar;
     for (int i = 0; i < runs; i++) {
-        app.push_back(
-            run_once(d, KV_APP_BINARY, app_box, x.display(), app_box.app_data(), want_app, idle));
-        bare.push_back(
-            run_once(d, KV_BARE_BINARY, bare_box, x.display(), bare_box.root(), want_bare, idle));
-        fprintf(stderr, "run %d: frame %.1f / %.1f ms, exit %.1f / %.1f ms\n", i + 1,
-                app.back().first_frame, bare.back().first_frame, app.back().exit_ms,
-                bare.back().exit_ms);
+        app.push_back(app_run(idle));
+        bare.push_back(bare_run(idle));
+        bar.push_back(bar_run());
+        fprintf(stderr, "run %d: frame %.1f / %.1f / %.1f ms, exit %.1f / %.1f ms\n", i + 1,
+                app.back().first_frame, bare.back().first_frame, bar.back().first_frame,
+                app.back().exit_ms, bare.back().exit_ms);
     }
     XCloseDisplay(d);
 
@@ -278,13 +310,17 @@ int main(int argc, char **argv) {
         {"exec to the first frame with the face drawn (ms)", &Run::first_frame},
         {"  of it, window mapped to face drawn (ms)", &Run::map_to_frame},
         {"SIGTERM to exit, status 0 (ms)", &Run::exit_ms},
-        {"wakeups at idle (/s)", &Run::wakeups},
-        {"CPU time over the idle time (ms)", &Run::cpu_ms},
+        {"wakeups at idle, the caret blinking (/s)", &Run::wakeups},
+        {"  CPU time over that idle time (ms)", &Run::cpu_ms},
+        {"wakeups at idle, a device menu up, no caret (/s)", &Run::menu_wakeups},
+        {"  CPU time over that idle time (ms)", &Run::menu_cpu_ms},
         {"resident memory 3 s after the first frame (MB)", &Run::rss},
     };
     size_t app_ok = column(app, [](const Run &) { return 0.0; }).size();
     size_t bare_ok = column(bare, [](const Run &) { return 0.0; }).size();
-    printf("%d runs by turns (%zu and %zu good), %.0f s idle\n", runs, app_ok, bare_ok, idle);
+    size_t bar_ok = column(bar, [](const Run &) { return 0.0; }).size();
+    printf("%d runs by turns (%zu, %zu and %zu good), %.0f s idle\n", runs, app_ok, bare_ok, bar_ok,
+           idle);
     printf("%-50s %19s %19s %7s\n", "figure", "program med / min", "bare med / min", "ratio");
     for (const Row &row : rows) {
         Stat a = stat_of(column(app, [&](const Run &r) { return r.*row.field; }));
@@ -293,5 +329,11 @@ int main(int argc, char **argv) {
         if (b.median > 0) printf(" %7.2f", a.median / b.median);
         printf("\n");
     }
-    return app_ok == size_t(runs) && bare_ok == size_t(runs) ? 0 : 1;
+    Stat m = stat_of(column(bar, [](const Run &r) { return r.first_frame; }));
+    Stat b = stat_of(column(bare, [](const Run &r) { return r.first_frame; }));
+    printf("%-50s %9.1f / %7.1f %9.1f / %7.1f", "the bare window with the menu bar, first frame",
+           m.median, m.min, b.median, b.min);
+    if (b.median > 0) printf(" %7.2f", m.median / b.median);
+    printf("\n");
+    return app_ok == size_t(runs) && bare_ok == size_t(runs) && bar_ok == size_t(runs) ? 0 : 1;
 }

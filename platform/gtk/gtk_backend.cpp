@@ -840,10 +840,10 @@ void plat_gtk_after_first_frame(void (*fn)()) {
 }
 
 bool plat_gtk_init() {
-    // The menu bar's text needs fontconfig's configuration, which takes a while to read:
-    // read it while the display opens.
-    std::thread([] { FcInit(); }).detach();
     if (!gtk_init_check(nullptr, nullptr)) return false;
+    // The menu bar's text needs fontconfig's configuration, which takes a while to read:
+    // read it while GTK loads its theme (beside the display's opening it slowed that more).
+    std::thread([] { FcInit(); }).detach();
     setlocale(LC_NUMERIC, "C");
     // F10 belongs to the device, not to the menu bar.
     g_object_set(gtk_settings_get_default(), "gtk-menu-bar-accel", nullptr, NULL);
