@@ -337,8 +337,8 @@ void vl_activity_key_info(long index, VlActivity *activity, VlKeyLink *link, int
             else
                 text += (i ? "\n" : "") + lines[i];
         }
-        if (in_document) text += " ";
         if (in_document) {
+            text += " ";
             if (w && count && *count >= 0 && *count < WAV_LIST_SIZE - 1) {
                 WavEntry &e = vl_wav_list[*count];
                 e = WavEntry{};

@@ -103,6 +103,11 @@ std::vector<std::string> app_word_processor_command(const std::string &program,
 enum { PROGRAM_PATH_SIZE = 261 };
 // path into buf when it fits a program path; false when it is too long.
 bool app_copy_program_path(char *buf, const std::string &path);
+// The program registered for ext (".BMP", ".RTF"): 1 with it in buf, else 0 (buf empty).
+// Both set bAssocFound as they answer.
+int app_get_association(const char *ext, char *buf);
+// Registers path for ext; 1 when recorded.
+int app_set_association(const char *ext, const char *path);
 // The open dialog for choosing a program (executable files only), starting in the install
 // root when it is a folder, else in /usr/bin: the chosen path, empty when cancelled.
 std::string app_choose_program_file(const char *title, const char *filter_name);

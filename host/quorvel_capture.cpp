@@ -10,7 +10,6 @@
 #include "host/Kbd_Olay.h"
 #include "host/quorvel.h"
 #include "platform/file.h"
-#include "platform/filedialog.h"
 #include "platform/msgbox.h"
 #include "platform/path.h"
 #include "platform/process.h"
@@ -25,8 +24,6 @@ unsigned bAssocFound = 0;
 
 namespace {
 
-const char kExtensionsKey[] =
-    "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Extensions";
 const char kCaptureName[] = "SCREENDUMP.BMP";
 const char kCaptureFolder[] = "ScreenCapture";
 
@@ -119,21 +116,11 @@ int app_screen_capture() {
 }
 
 int find_bmp_program(char *buf) {
-    bAssocFound = 0;
-    buf[0] = 0;
-    std::string value, program;
-    if (!registry().get_string(kExtensionsKey, ".BMP", value)) return 0;
-    if (!app_program_of_registration(value, &program) || !app_copy_program_path(buf, program)) return 0;
-    bAssocFound = 1;
-    return 1;
+    return app_get_association(".BMP", buf);
 }
 
 int set_bmp_program(const char *path) {
-    bAssocFound = 0;
-    std::string value = utf8_to_cp1252(path) + " ^.BMP";
-    if (!registry().set_string(kExtensionsKey, ".BMP", value)) return 0;
-    bAssocFound = 1;
-    return 1;
+    return app_set_association(".BMP", path);
 }
 
 int find_paint_program(char *buf, int ask) {

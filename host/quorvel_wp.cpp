@@ -157,22 +157,31 @@ std::vector<std::string> app_word_processor_command(const std::string &program,
     return argv;
 }
 
-int app_get_rtf_association(char *buf) {
+int app_get_association(const char *ext, char *buf) {
     bAssocFound = 0;
     buf[0] = 0;
     std::string value, program;
-    if (!registry().get_string(kExtensionsKey, ".RTF", value)) return 0;
-    if (!app_program_of_registration(value, &program) || !app_copy_program_path(buf, program)) return 0;
+    if (!registry().get_string(kExtensionsKey, ext, value)) return 0;
+    if (!app_program_of_registration(value, &program) || !app_copy_program_path(buf, program))
+        return 0;
     bAssocFound = 1;
     return 1;
 }
 
-int app_set_rtf_association(const char *path) {
+int app_set_association(const char *ext, const char *path) {
     bAssocFound = 0;
-    std::string value = utf8_to_cp1252(path) + " ^.RTF";
-    if (!registry().set_string(kExtensionsKey, ".RTF", value)) return 0;
+    std::string value = utf8_to_cp1252(path) + " ^" + ext;
+    if (!registry().set_string(kExtensionsKey, ext, value)) return 0;
     bAssocFound = 1;
     return 1;
+}
+
+int app_get_rtf_association(char *buf) {
+    return app_get_association(".RTF", buf);
+}
+
+int app_set_rtf_association(const char *path) {
+    return app_set_association(".RTF", path);
 }
 
 int app_find_word_processor(char *buf, int ask) {

@@ -402,7 +402,6 @@ int confirm_list(const char *header, const char *word, Build build) {
 
 // ---- storing
 
-
 // Adds (or with replace, finds, deletes and adds) a word: its number, or a store error
 // -1..-5.
 int store(const char *word, const uint8_t *code, int replace) {

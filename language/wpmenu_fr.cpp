@@ -308,7 +308,6 @@ int pos_name(int pos) {
     }
 }
 
-
 // Adds text with code (a changed word first taken out through its stem): its number, or the
 // store's error after its message.
 int store(const char *text, const uint8_t *code, int change) {

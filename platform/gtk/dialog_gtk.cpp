@@ -16,7 +16,7 @@ std::string U(const std::string &cp1252) {
     return cp1252_to_utf8(cp1252);
 }
 
-// A one-column list of Windows-1252 rows.
+// A list of Windows-1252 rows in one text column without a heading.
 GtkWidget *text_list_view(const std::vector<std::string> &rows) {
     GtkListStore *store = gtk_list_store_new(1, G_TYPE_STRING);
     for (const std::string &r : rows) {
@@ -26,6 +26,10 @@ GtkWidget *text_list_view(const std::vector<std::string> &rows) {
     }
     GtkWidget *view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
     g_object_unref(store);
+    gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), FALSE);
+    gtk_tree_view_append_column(GTK_TREE_VIEW(view),
+                                gtk_tree_view_column_new_with_attributes(
+                                    "", gtk_cell_renderer_text_new(), "text", 0, nullptr));
     return view;
 }
 
@@ -139,10 +143,6 @@ int GtkDialogs::choose_row(const ListRequest &req, int *option) {
     gtk_box_pack_start(GTK_BOX(area), prompt, FALSE, FALSE, 0);
 
     GtkWidget *view = text_list_view(req.rows);
-    gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), FALSE);
-    gtk_tree_view_append_column(GTK_TREE_VIEW(view),
-                                gtk_tree_view_column_new_with_attributes(
-                                    "", gtk_cell_renderer_text_new(), "text", 0, nullptr));
     GtkWidget *scroll = gtk_scrolled_window_new(nullptr, nullptr);
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), GTK_POLICY_NEVER,
                                    GTK_POLICY_AUTOMATIC);
@@ -455,10 +455,6 @@ void GtkDialogs::play_list(const PlayListRequest &req, PlayListProc proc) {
     gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
     gtk_box_pack_start(GTK_BOX(area), label, FALSE, FALSE, 0);
     pl.view = text_list_view(req.rows);
-    gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(pl.view), FALSE);
-    gtk_tree_view_append_column(GTK_TREE_VIEW(pl.view),
-                                gtk_tree_view_column_new_with_attributes(
-                                    "", gtk_cell_renderer_text_new(), "text", 0, nullptr));
     GtkWidget *scroll = gtk_scrolled_window_new(nullptr, nullptr);
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), GTK_POLICY_AUTOMATIC,
                                    GTK_POLICY_AUTOMATIC);
